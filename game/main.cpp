@@ -1,0 +1,3 @@
+#include "runtime/frame/runtime.h"
+
+int main(int argc, char** argv) { return runtime_main(argc, argv); }

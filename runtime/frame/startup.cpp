@@ -1,0 +1,121 @@
+// Start-up in its fixed order, the worker threads' loops and the orderly shutdown.
+#include <cstring>
+
+#include "runtime/display/window.h"
+#include "runtime/frame/command_line.h"
+#include "runtime/frame/errors.h"
+#include "runtime/frame/events.h"
+#include "runtime/frame/low_memory.h"
+#include "runtime/frame/runtime.h"
+#include "runtime/frame/time_base.h"
+#include "runtime/frame/traps.h"
+#include "runtime/platform/platform.h"
+#include "runtime/strings/string_store.h"
+
+std::atomic<uint8_t> stop_request{0};
+std::atomic<uint8_t> shutdown_started{0};
+std::atomic<uint32_t> threads_done{0};
+std::atomic<int32_t> program_ended{0};
+std::atomic<uint32_t> exit_requested{0};
+std::atomic<int32_t> threads_started{0};
+std::atomic<int32_t> window_created{0};
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+void (*program_entry)() = nullptr;
+
+void on_floating_point_exception() { raise_error(11); }
+
+void program_thread() {
+  platform::set_extended_precision();
+  platform::install_fpe_handler(on_floating_point_exception);
+  program_entry();
+  // A program ends through END; one that falls off its end parks all the same.
+  park_program_thread();
+}
+
+void timer_thread() {
+  int passes = 0;
+  while (shutdown_started.load(relaxed) == 0) {
+    poll_timer_slots(platform::clock_ms() * 0.001);
+    // Sleep 1 ms on every 4th pass, yield on the others.
+    if (++passes == 4) {
+      passes = 0;
+      platform::sleep_ms(1);
+    } else {
+      platform::sleep_ms(0);
+    }
+  }
+  threads_done.fetch_or(2);
+}
+
+[[noreturn]] void shutdown() {
+  shutdown_started.store(1);
+  event_pending.store(1);
+  while (threads_done.load() != 3) platform::sleep_ms(16);
+  // (printer page and open files: handed over and closed here once those services exist)
+  platform::exit_process(0);
+}
+
+void update_thread() {
+  bool frame_pass = false;
+  for (;;) {
+    if (exit_requested.load(relaxed) != 0) break;
+    store_tick_count(tick_count_at(platform::clock_ms()));
+    platform::sleep_ms(15);
+    platform::sleep_ms(1);
+    if (stop_request.load(relaxed) != 0) break;
+    frame_pass = !frame_pass;
+    // (printer check, frame building and lock-key polling join this pass with their Parts)
+  }
+  shutdown();
+}
+
+}  // namespace
+
+void park_program_thread() {
+  program_ended.store(1);
+  threads_done.fetch_or(1);
+  while (shutdown_started.load(relaxed) == 0) platform::sleep_ms(16);
+  for (;;) platform::sleep_ms(16);
+}
+
+void runtime_start(int argc, char** argv, void (*program)()) {
+  program_entry = program;
+  // 1. handle pools and the frame ring (with the file and display services)
+  // 2.
+  traps_init();
+  // 3.
+  exe_folder_init();
+  // 4. font metric defaults and the image table
+  // 5. value block; emulated memory and the scratch block start zeroed
+  std::memset(LowMemory, 0, sizeof LowMemory);
+  std::memset(ScratchBlock, 0, sizeof ScratchBlock);
+  // 6. the store, with its two permanent cmem strings
+  string_store_init();
+  // 7.
+  command_string_init(argc, argv);
+  // 8.
+  time_base_init();
+  // 9. initial keyboard state: the ring starts empty
+  LowMemory[kKeyRingHead] = 0x1E;
+  LowMemory[kKeyRingTail] = 0x1E;
+  // 10. palettes and glyph sets
+  // 11. SCREEN 0
+  // 12.
+  platform::start_thread(program_thread);
+  platform::start_thread(timer_thread);
+  threads_started.store(1);
+  platform::start_thread(update_thread);
+}
+
+int runtime_main(int argc, char** argv) {
+  runtime_start(argc, argv, program_main);
+  // 13.
+  window_run(argc, argv);
+  // The window is gone (closed through the window manager): the update thread is
+  // shutting down, and returning would run static destruction under the other threads.
+  for (;;) platform::sleep_ms(16);
+}

@@ -1,0 +1,71 @@
+// The only door from the runtime to the operating system. Two implementations exist:
+// x11/ for the desktop and scripted/ for tests; the executable links exactly one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Milliseconds of a monotonic clock, wrapping at 2^32.
+uint32_t clock_ms();
+
+// Whole seconds of the calendar clock, or -1 when it is unavailable.
+int64_t calendar_seconds();
+
+struct LocalTime {
+  int hours;
+  int minutes;
+  int seconds;
+};
+// Local time of a calendar value; false when the conversion fails.
+bool local_time(int64_t calendar, LocalTime* out);
+
+// Sleeps delay_ms milliseconds; 0 gives the processor away once without sleeping.
+void sleep_ms(uint32_t delay_ms);
+
+// Starts a detached thread with the default stack size.
+void start_thread(void (*entry)());
+
+// Full path of the running executable ("" when unknown).
+std::string executable_path();
+// Changes the working directory; false on failure.
+bool change_directory(const std::string& path);
+
+// Sets the x87 precision control to a 64-bit mantissa.
+void set_extended_precision();
+// Calls handler on a floating-point exception signal.
+void install_fpe_handler(void (*handler)());
+
+// Lock-key toggles and held modifiers, as the keyboard reports them now.
+struct KeyState {
+  bool scroll_lock_on;
+  bool caps_lock_on;
+  bool num_lock_on;
+  bool scroll_lock_down;
+  bool left_shift_down;
+  bool right_shift_down;
+  bool left_ctrl_down;
+  bool right_ctrl_down;
+  bool left_alt_down;
+  bool right_alt_down;
+};
+KeyState key_state();
+
+enum class BoxButtons { ok, yes_no };
+enum class BoxAnswer { ok, yes, no, failed };
+// A modal message box with no owner window; blocks the calling thread until answered.
+// system_modal keeps it above every other window. failed: it could not be shown.
+BoxAnswer message_box(const std::string& text, const std::string& title, BoxButtons buttons,
+                      bool system_modal);
+
+// Ends the process with the code; output buffers are flushed first.
+[[noreturn]] void exit_process(int code);
+
+// Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the
+// game window. attach once the window exists; poll from the window thread.
+enum class HookKey { none, pause_down, pause_up, break_down, break_up };
+void window_hook_attach(unsigned long window_id);
+HookKey window_hook_poll();
+
+}  // namespace platform

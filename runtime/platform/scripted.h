@@ -1,0 +1,39 @@
+// Controls of the scripted platform double used by the tests: a manual clock that
+// sleeping advances, recorded message boxes answered from a script, scripted keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/platform.h"
+
+namespace scripted {
+
+void set_clock_ms(uint32_t now_ms);
+void advance_clock_ms(uint32_t delta_ms);
+// Whether sleep_ms moves the manual clock forward (on by default).
+void set_sleep_advances_clock(bool on);
+
+void set_calendar(int64_t seconds);  // -1: unavailable
+void set_local_time(bool ok, platform::LocalTime time);
+
+void set_key_state(const platform::KeyState& state);
+
+void set_executable_path(const std::string& path);
+// The directories change_directory was asked for, in order.
+std::vector<std::string> directory_changes();
+
+struct RecordedBox {
+  std::string text;
+  std::string title;
+  platform::BoxButtons buttons;
+  bool system_modal;
+};
+// Answers for the next boxes, first in first out; with none left a box fails.
+void queue_box_answer(platform::BoxAnswer answer);
+std::vector<RecordedBox> boxes();
+
+void queue_hook_key(platform::HookKey key);
+
+}  // namespace scripted

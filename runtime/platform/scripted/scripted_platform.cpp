@@ -1,0 +1,156 @@
+// Test double of the platform layer. Everything is deterministic except the real
+// short pause inside sleep_ms, which lets the runtime's other threads make progress.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <time.h>
+
+#include "runtime/platform/scripted.h"
+
+namespace {
+
+struct ScriptedState {
+  std::atomic<uint32_t> clock_ms{1000};
+  std::atomic<bool> sleep_advances{true};
+  std::mutex mutex;  // guards everything below
+  int64_t calendar = 0;
+  bool local_ok = true;
+  platform::LocalTime local{0, 0, 0};
+  platform::KeyState keys{};
+  std::string exe_path = "/scripted/bin/ravok";
+  std::vector<std::string> chdirs;
+  std::deque<platform::BoxAnswer> answers;
+  std::vector<scripted::RecordedBox> boxes;
+  std::deque<platform::HookKey> hook_keys;
+};
+
+ScriptedState& state() {
+  static ScriptedState s;
+  return s;
+}
+
+}  // namespace
+
+namespace scripted {
+
+void set_clock_ms(uint32_t now_ms) { state().clock_ms.store(now_ms); }
+void advance_clock_ms(uint32_t delta_ms) { state().clock_ms.fetch_add(delta_ms); }
+void set_sleep_advances_clock(bool on) { state().sleep_advances.store(on); }
+
+void set_calendar(int64_t seconds) {
+  std::lock_guard lock(state().mutex);
+  state().calendar = seconds;
+}
+
+void set_local_time(bool ok, platform::LocalTime time) {
+  std::lock_guard lock(state().mutex);
+  state().local_ok = ok;
+  state().local = time;
+}
+
+void set_key_state(const platform::KeyState& keys) {
+  std::lock_guard lock(state().mutex);
+  state().keys = keys;
+}
+
+void set_executable_path(const std::string& path) {
+  std::lock_guard lock(state().mutex);
+  state().exe_path = path;
+}
+
+std::vector<std::string> directory_changes() {
+  std::lock_guard lock(state().mutex);
+  return state().chdirs;
+}
+
+void queue_box_answer(platform::BoxAnswer answer) {
+  std::lock_guard lock(state().mutex);
+  state().answers.push_back(answer);
+}
+
+std::vector<RecordedBox> boxes() {
+  std::lock_guard lock(state().mutex);
+  return state().boxes;
+}
+
+void queue_hook_key(platform::HookKey key) {
+  std::lock_guard lock(state().mutex);
+  state().hook_keys.push_back(key);
+}
+
+}  // namespace scripted
+
+namespace platform {
+
+uint32_t clock_ms() { return state().clock_ms.load(); }
+
+int64_t calendar_seconds() {
+  std::lock_guard lock(state().mutex);
+  // Each reading moves the calendar on by a second, so start-up's wait for the next
+  // second boundary ends at once.
+  return state().calendar < 0 ? -1 : state().calendar++;
+}
+
+bool local_time(int64_t, LocalTime* out) {
+  std::lock_guard lock(state().mutex);
+  *out = state().local;
+  return state().local_ok;
+}
+
+void sleep_ms(uint32_t delay_ms) {
+  if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
+  // A tenth of the asked time for real: other threads run, tests stay quick.
+  timespec pause{0, static_cast<long>(delay_ms) * 100000L};
+  nanosleep(&pause, nullptr);
+}
+
+void start_thread(void (*entry)()) { std::thread(entry).detach(); }
+
+std::string executable_path() {
+  std::lock_guard lock(state().mutex);
+  return state().exe_path;
+}
+
+bool change_directory(const std::string& path) {
+  std::lock_guard lock(state().mutex);
+  state().chdirs.push_back(path);
+  return true;
+}
+
+void set_extended_precision() {}
+void install_fpe_handler(void (*)()) {}
+
+KeyState key_state() {
+  std::lock_guard lock(state().mutex);
+  return state().keys;
+}
+
+BoxAnswer message_box(const std::string& text, const std::string& title, BoxButtons buttons,
+                      bool system_modal) {
+  std::lock_guard lock(state().mutex);
+  state().boxes.push_back({text, title, buttons, system_modal});
+  if (state().answers.empty()) return BoxAnswer::failed;
+  BoxAnswer answer = state().answers.front();
+  state().answers.pop_front();
+  return answer;
+}
+
+void exit_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void window_hook_attach(unsigned long) {}
+
+HookKey window_hook_poll() {
+  std::lock_guard lock(state().mutex);
+  if (state().hook_keys.empty()) return HookKey::none;
+  HookKey key = state().hook_keys.front();
+  state().hook_keys.pop_front();
+  return key;
+}
+
+}  // namespace platform
