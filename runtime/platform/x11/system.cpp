@@ -1,0 +1,88 @@
+// Clocks, sleeping, threads, the executable's path and the floating-point set-up.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+#include "runtime/platform/platform.h"
+
+namespace platform {
+
+uint32_t clock_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+int64_t calendar_seconds() {
+  const time_t now = time(nullptr);
+  return now == static_cast<time_t>(-1) ? -1 : static_cast<int64_t>(now);
+}
+
+bool local_time(int64_t calendar, LocalTime* out) {
+  const time_t t = static_cast<time_t>(calendar);
+  tm parts{};
+  if (localtime_r(&t, &parts) == nullptr) return false;
+  *out = {parts.tm_hour, parts.tm_min, parts.tm_sec};
+  return true;
+}
+
+void sleep_ms(uint32_t delay_ms) {
+  // A zero-length sleep still enters the kernel and lets other threads run; a
+  // sched_yield loop would spin a whole core instead.
+  timespec delay{static_cast<time_t>(delay_ms / 1000), static_cast<long>(delay_ms % 1000) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0) {
+  }
+}
+
+void start_thread(void (*entry)()) { std::thread(entry).detach(); }
+
+std::string executable_path() {
+  std::string path(65536, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return {};
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
+bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+void set_extended_precision() {
+#if defined(__x86_64__) || defined(__i386__)
+  // Precision control (bits 8-9 of the x87 control word) = 11b: 64-bit mantissa.
+  unsigned short control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<unsigned short>(control | 0x0300);
+  __asm__ volatile("fldcw %0" : : "m"(control));
+#endif
+}
+
+namespace {
+void (*fpe_handler)() = nullptr;
+void on_sigfpe(int) {
+  if (fpe_handler != nullptr) fpe_handler();
+  // The handler ends the process; should it not, returning would retry the fault forever.
+  _exit(0);
+}
+}  // namespace
+
+void install_fpe_handler(void (*handler)()) {
+  fpe_handler = handler;
+  struct sigaction action {};
+  action.sa_handler = on_sigfpe;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+}
+
+void exit_process(int code) {
+  // Flush what PRINT sent to standard output, then leave without running static
+  // destructors under threads that are still working (the window thread is inside
+  // the toolkit's loop when the process ends).
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+}  // namespace platform

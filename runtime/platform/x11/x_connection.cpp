@@ -1,0 +1,21 @@
+#include "runtime/platform/x11/x_connection.h"
+
+#include <mutex>
+
+namespace x11 {
+
+namespace {
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+void install_error_handler() {
+  static std::once_flag once;
+  std::call_once(once, [] { XSetErrorHandler(ignore_error); });
+}
+
+Display* open_display() {
+  install_error_handler();
+  return XOpenDisplay(nullptr);
+}
+
+}  // namespace x11

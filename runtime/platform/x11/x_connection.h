@@ -1,0 +1,15 @@
+// Xlib connections of the platform layer: each is used by one thread only.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace x11 {
+
+// Installs, once per process, an error handler that logs nothing and keeps the process
+// alive (Xlib's default handler exits on any protocol error).
+void install_error_handler();
+
+// Opens a connection to the display named by DISPLAY; null when there is none.
+Display* open_display();
+
+}  // namespace x11
