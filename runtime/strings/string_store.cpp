@@ -1,0 +1,491 @@
+#include "runtime/strings/string_store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/frame/errors.h"
+#include "runtime/frame/low_memory.h"
+#include "runtime/strings/string_store_internals.h"
+
+namespace {
+
+constexpr int32_t kDescriptorBlock = 65536;
+constexpr int32_t kListCapacity = 65535;
+constexpr int64_t kHeapInitialSize = 1048576;
+// Spare bytes after every new heap string, room for a longer value in place.
+constexpr int64_t kSpare = 32;
+// The DataBlock's first 0x100 bytes hold no strings.
+constexpr uint32_t kCmemStart = 0x100;
+// The 8 bytes at the top of the DataBlock are kept zero and out of use.
+constexpr uint32_t kRecordTopAtStart = 0xFFF8;
+
+RtString* const kTombstone = reinterpret_cast<RtString*>(~uintptr_t{0});
+
+enum Critical : int32_t {
+  kDescriptorsFull = 508,
+  kCmemListFull = 509,
+  kHeapListFull = 510,
+  kTmpListFull = 511,
+  kHeapAreaFull = 512,
+  kCmemAreaFull = 513,
+  kCmemRecordCollision = 514,
+  kFixedRecordCollision = 515,
+  // The generic "Out of memory": no number of its own is assigned to a failed block.
+  kDescriptorBlockFailed = 257,
+};
+
+struct DescriptorList {
+  RtString** entries;
+  int32_t count;
+  int32_t capacity;
+};
+
+struct StringStore {
+  RtString* block;
+  int32_t block_handed_out;
+  RtString** free_descriptors;
+  int32_t free_count;
+  int32_t free_room;
+
+  uint8_t* heap;
+  int64_t heap_size;
+  int64_t heap_used;
+
+  uint32_t cmem_used;
+  uint32_t record_top;
+
+  DescriptorList heap_list;
+  DescriptorList cmem_list;
+  DescriptorList tmp_list;
+
+  RtString* empty;
+  RtString* space;
+  bool fail_growth;
+};
+
+StringStore store;
+
+uint8_t* data_block() { return LowMemory + kDataBlock; }
+
+[[noreturn]] void critical(int32_t number) {
+  raise_error(number);
+  std::abort();  // raise_error does not return for a critical number
+}
+
+void* grow_block(void* old, std::size_t bytes) {
+  if (store.fail_growth) return nullptr;
+  return std::realloc(old, bytes);
+}
+
+void copy_bytes(uint8_t* to, const uint8_t* from, int64_t n) {
+  if (n > 0 && to != from) std::memmove(to, from, static_cast<std::size_t>(n));
+}
+
+RtString* descriptor_get() {
+  RtString* d;
+  if (store.free_count > 0) {
+    d = store.free_descriptors[--store.free_count];
+    *d = RtString{};
+    return d;
+  }
+  if (store.block == nullptr || store.block_handed_out == kDescriptorBlock) {
+    // Blocks are never given back: descriptors of older blocks stay in use.
+    void* block = store.fail_growth ? nullptr : std::calloc(kDescriptorBlock, sizeof(RtString));
+    if (block == nullptr) critical(kDescriptorBlockFailed);
+    store.block = static_cast<RtString*>(block);
+    store.block_handed_out = 0;
+  }
+  return &store.block[store.block_handed_out++];
+}
+
+void descriptor_put(RtString* d) {
+  if (store.free_count == store.free_room) {
+    const int32_t room = store.free_room * 2;
+    void* grown = grow_block(store.free_descriptors, sizeof(RtString*) * room);
+    if (grown == nullptr) critical(kDescriptorsFull);
+    store.free_descriptors = static_cast<RtString**>(grown);
+    store.free_room = room;
+  }
+  store.free_descriptors[store.free_count++] = d;
+}
+
+void list_init(DescriptorList& list, int32_t count) {
+  list.entries = static_cast<RtString**>(std::calloc(kListCapacity + 1, sizeof(RtString*)));
+  list.count = count;
+  list.capacity = kListCapacity;
+}
+
+// Drops the tombstones and doubles the room when the list is still at least half full.
+void list_pack(DescriptorList& list, int32_t failure) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < list.count; ++i) {
+    RtString* s = list.entries[i];
+    if (s == kTombstone) continue;
+    list.entries[kept] = s;
+    s->list_index = kept++;
+  }
+  list.count = kept;
+  if (list.count >= (list.capacity >> 1)) {
+    const int32_t capacity = list.capacity * 2;
+    void* grown = grow_block(list.entries, sizeof(RtString*) * (static_cast<std::size_t>(capacity) + 1));
+    if (grown == nullptr) critical(failure);
+    list.entries = static_cast<RtString**>(grown);
+    list.capacity = capacity;
+  }
+}
+
+void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+  if (list.count > list.capacity) list_pack(list, failure);
+  list.entries[list.count] = s;
+  s->list_index = list.count++;
+}
+
+void tmp_add(RtString* s) {
+  DescriptorList& list = store.tmp_list;
+  if (list.count > list.capacity) {
+    const int32_t capacity = list.capacity * 2;
+    void* grown = grow_block(list.entries, sizeof(RtString*) * (static_cast<std::size_t>(capacity) + 1));
+    if (grown == nullptr) critical(kTmpListFull);
+    list.entries = static_cast<RtString**>(grown);
+    list.capacity = capacity;
+  }
+  list.entries[list.count] = s;
+  s->tmp_index = list.count++;
+  s->tmp = 1;
+}
+
+void write_record(const RtString* s) {
+  const auto length = static_cast<uint16_t>(s->len);
+  const auto offset = static_cast<uint16_t>(s->data - data_block());
+  s->cmem_record[0] = static_cast<uint8_t>(length);
+  s->cmem_record[1] = static_cast<uint8_t>(length >> 8);
+  s->cmem_record[2] = static_cast<uint8_t>(offset);
+  s->cmem_record[3] = static_cast<uint8_t>(offset >> 8);
+}
+
+void take_record(RtString* s, int32_t collision) {
+  store.record_top -= 4;
+  s->cmem_record = data_block() + store.record_top;
+  if (store.record_top < store.cmem_used) critical(collision);
+  s->cmem_record_offset = static_cast<uint16_t>(store.record_top);
+  write_record(s);
+}
+
+// Closes gaps of more than 32 bytes, then enlarges the area when it would still be
+// about half full: small gaps are not worth the copying.
+void heap_area_pack(int64_t need) {
+  int64_t destination = 0;
+  const DescriptorList& list = store.heap_list;
+  for (int32_t i = 0; i < list.count; ++i) {
+    RtString* s = list.entries[i];
+    if (s == kTombstone) continue;
+    int64_t offset = s->data - store.heap;
+    if (offset - destination > kSpare) {
+      copy_bytes(store.heap + destination, s->data, s->len);
+      s->data = store.heap + destination;
+      offset = destination;
+    }
+    destination = offset + s->len;
+  }
+  store.heap_used = destination;
+  if (need + 2 * store.heap_used + kSpare < store.heap_size) return;
+
+  const int64_t size = need + 2 * store.heap_size;
+  auto* area = store.fail_growth ? nullptr : static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+  if (area == nullptr) critical(kHeapAreaFull);
+  copy_bytes(area, store.heap, store.heap_used);
+  for (int32_t i = 0; i < list.count; ++i) {
+    RtString* s = list.entries[i];
+    if (s != kTombstone) s->data = area + (s->data - store.heap);
+  }
+  std::free(store.heap);
+  store.heap = area;
+  store.heap_size = size;
+}
+
+// Moves the cmem strings down without gaps; the area itself never grows.
+void cmem_area_pack(int64_t need) {
+  uint32_t destination = kCmemStart;
+  const DescriptorList& list = store.cmem_list;
+  for (int32_t i = 0; i < list.count; ++i) {
+    RtString* s = list.entries[i];
+    if (s == kTombstone) continue;
+    if (s->data != data_block() + destination) {
+      copy_bytes(data_block() + destination, s->data, s->len);
+      s->data = data_block() + destination;
+      if (s->cmem_record != nullptr) write_record(s);
+    }
+    destination += static_cast<uint32_t>(s->len);
+  }
+  store.cmem_used = destination;
+  if (store.cmem_used + need > store.record_top) critical(kCmemAreaFull);
+}
+
+void heap_fill_mark_after_free() {
+  DescriptorList& list = store.heap_list;
+  while (list.count > 0 && list.entries[list.count - 1] == kTombstone) --list.count;
+  if (list.count == 0) {
+    store.heap_used = 0;
+    return;
+  }
+  const RtString* last = list.entries[list.count - 1];
+  store.heap_used = std::min(last->data - store.heap + last->len + kSpare, store.heap_size);
+}
+
+// The bytes of D's area up to which a string may grow where it stands.
+uint8_t* area_limit(const RtString* d) {
+  return d->in_cmem ? data_block() + store.record_top : store.heap + store.heap_size;
+}
+
+void set_fill_mark_to_end(const RtString* d) {
+  if (d->in_cmem) {
+    store.cmem_used = static_cast<uint32_t>(d->data - data_block() + d->len);
+  } else {
+    store.heap_used = d->data - store.heap + d->len;
+  }
+}
+
+void assign_in_place(RtString* d, const RtString* s) {
+  copy_bytes(d->data, s->data, s->len);
+  d->len = s->len;
+}
+
+// Gives D a fresh place at its area's fill mark for the value of S.
+void relocate(RtString* d, const RtString* s) {
+  DescriptorList& list = d->in_cmem ? store.cmem_list : store.heap_list;
+  list.entries[d->list_index] = kTombstone;
+  if (d->in_cmem) {
+    if (store.cmem_used + s->len > store.record_top) cmem_area_pack(s->len);
+    list_append(list, d, kCmemListFull);
+    d->data = data_block() + store.cmem_used;
+    store.cmem_used += static_cast<uint32_t>(s->len);
+  } else {
+    if (store.heap_used + s->len > store.heap_size) heap_area_pack(s->len);
+    list_append(list, d, kHeapListFull);
+    d->data = store.heap + store.heap_used;
+    store.heap_used += s->len;
+  }
+  d->len = s->len;
+  copy_bytes(d->data, s->data, s->len);
+}
+
+// A longer value for D: in place when the bytes up to the next live string (or to the
+// area's end) are free, else at the fill mark.
+void assign_longer(RtString* d, RtString* s) {
+  DescriptorList& list = d->in_cmem ? store.cmem_list : store.heap_list;
+  const int32_t index = d->list_index;
+  if (index < list.count - 1) {
+    for (int32_t i = index + 1; i < list.count; ++i) {
+      const RtString* next = list.entries[i];
+      if (next == kTombstone || (s->tmp && next == s)) continue;
+      if (d->data + s->len <= next->data) {
+        assign_in_place(d, s);
+      } else {
+        relocate(d, s);
+      }
+      return;
+    }
+    // Nothing live follows D. The trailing entries (tombstones, a temporary S) are cut
+    // only when D then grows in place: a relocation packs the area, and S must still
+    // be listed to be moved and rebased along with the others.
+    if (d->data + s->len <= area_limit(d)) list.count = index + 1;
+  }
+  if (index == list.count - 1 && d->data + s->len <= area_limit(d)) {
+    assign_in_place(d, s);
+    set_fill_mark_to_end(d);
+    return;
+  }
+  relocate(d, s);
+}
+
+}  // namespace
+
+RtString* string_new(int32_t length, bool temporary) {
+  length = std::max(length, 0);
+  if (store.heap_used + length + kSpare > store.heap_size) heap_area_pack(length + kSpare);
+  RtString* d = descriptor_get();
+  d->len = length;
+  d->data = store.heap + store.heap_used;
+  store.heap_used += length + kSpare;
+  list_append(store.heap_list, d, kHeapListFull);
+  if (temporary) tmp_add(d);
+  return d;
+}
+
+RtString* string_new_cmem(int32_t length, bool temporary) {
+  length = std::max(length, 0);
+  if (store.cmem_used + static_cast<int64_t>(length) > store.record_top) cmem_area_pack(length);
+  RtString* d = descriptor_get();
+  d->len = length;
+  d->data = data_block() + store.cmem_used;
+  store.cmem_used += static_cast<uint32_t>(length);
+  d->in_cmem = 1;
+  list_append(store.cmem_list, d, kCmemListFull);
+  if (temporary) {
+    tmp_add(d);
+  } else {
+    take_record(d, kCmemRecordCollision);
+  }
+  return d;
+}
+
+RtString* string_new_fixed(uint8_t* address, int32_t length, bool temporary) {
+  RtString* d = descriptor_get();
+  d->len = length;
+  d->data = address;
+  d->fixed = 1;
+  if (temporary) {
+    tmp_add(d);
+    return d;
+  }
+  const auto address_value = reinterpret_cast<uintptr_t>(address);
+  const auto block_value = reinterpret_cast<uintptr_t>(data_block());
+  if (address_value > block_value && address_value < block_value + kDataBlockSize) {
+    take_record(d, kFixedRecordCollision);
+  }
+  return d;
+}
+
+RtString* string_from_literal(const char* text, int32_t length) {
+  RtString* d = descriptor_get();
+  d->len = text == nullptr ? 0 : std::max(length, 0);
+  d->data = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
+  d->readonly = 1;
+  tmp_add(d);
+  return d;
+}
+
+RtString* string_from_text(const char* text) {
+  return string_from_literal(text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text)));
+}
+
+RtString* string_make_tmp(RtString* s) {
+  tmp_add(s);
+  return s;
+}
+
+void string_free(RtString* s) {
+  // mem_link stays null: there is no memory-block service to unregister from.
+  if (s->tmp_index != 0) {
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[s->tmp_index] = kTombstone;
+    while (tmps.count > 1 && tmps.entries[tmps.count - 1] == kTombstone) --tmps.count;
+  }
+  if (s->fixed || s->readonly) {
+    descriptor_put(s);
+    return;
+  }
+  if (s->in_cmem) {
+    // The bytes and the record stay until the next packing or procedure exit.
+    DescriptorList& list = store.cmem_list;
+    list.entries[s->list_index] = kTombstone;
+    if (s->list_index == list.count - 1) --list.count;
+  } else {
+    store.heap_list.entries[s->list_index] = kTombstone;
+    heap_fill_mark_after_free();
+  }
+  descriptor_put(s);
+}
+
+RtString* string_assign(RtString* dest, RtString* source) {
+  if (dest->fixed) {
+    const int32_t n = std::min(source->len, dest->len);
+    copy_bytes(dest->data, source->data, n);
+    if (n < dest->len) std::memset(dest->data + n, ' ', static_cast<std::size_t>(dest->len - n));
+  } else if (source->tmp && !source->fixed && !source->readonly && source->in_cmem == dest->in_cmem) {
+    // Hand-over: dest takes the temporary's bytes and its place in the list.
+    DescriptorList& list = dest->in_cmem ? store.cmem_list : store.heap_list;
+    list.entries[dest->list_index] = kTombstone;
+    list.entries[source->list_index] = dest;
+    dest->list_index = source->list_index;
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[source->tmp_index] = kTombstone;
+    if (source->tmp_index == tmps.count - 1) --tmps.count;
+    dest->data = source->data;
+    dest->len = source->len;
+    descriptor_put(source);
+    if (dest->cmem_record != nullptr) write_record(dest);
+    return dest;
+  } else if (source->len <= dest->len) {
+    assign_in_place(dest, source);
+  } else {
+    assign_longer(dest, source);
+  }
+  if (source->tmp) string_free(source);
+  if (dest->cmem_record != nullptr) write_record(dest);
+  return dest;
+}
+
+RtString* string_concat(RtString* a, RtString* b) {
+  if (b->len == 0) return a;
+  if (a->len == 0) return b;
+  RtString* joined = string_new(a->len + b->len, true);
+  // Read the operands' bytes only now: making the result may have packed the area.
+  copy_bytes(joined->data, a->data, a->len);
+  copy_bytes(joined->data + a->len, b->data, b->len);
+  if (a->tmp) string_free(a);
+  if (b->tmp && b != a) string_free(b);
+  return joined;
+}
+
+int32_t string_release_tmps(uint32_t mark, int32_t value) {
+  // Entry 0 is never a temporary: a mark below 1 releases down to 1.
+  mark = std::max(mark, 1u);
+  DescriptorList& tmps = store.tmp_list;
+  while (static_cast<uint32_t>(tmps.count) > mark) {
+    --tmps.count;
+    RtString* s = tmps.entries[tmps.count];
+    if (s != kTombstone) string_free(s);
+  }
+  return value;
+}
+
+uint32_t string_tmp_mark() { return static_cast<uint32_t>(store.tmp_list.count); }
+
+uint32_t string_record_top() { return store.record_top; }
+
+void string_set_record_top(uint32_t top) { store.record_top = top; }
+
+void string_store_init() {
+  store = StringStore{};
+  store.free_room = kDescriptorBlock;
+  store.free_descriptors = static_cast<RtString**>(std::malloc(sizeof(RtString*) * kDescriptorBlock));
+  store.heap_size = kHeapInitialSize;
+  store.heap = static_cast<uint8_t*>(std::malloc(kHeapInitialSize));
+  store.cmem_used = kCmemStart;
+  list_init(store.heap_list, 0);
+  list_init(store.cmem_list, 0);
+  list_init(store.tmp_list, 1);  // entry 0 stays unused: tmp_index 0 means "not listed"
+
+  store.record_top = kRecordTopAtStart;
+  std::memset(data_block() + kRecordTopAtStart, 0, kDataBlockSize - kRecordTopAtStart);
+
+  store.empty = string_new_cmem(0, false);
+  store.space = string_new_cmem(1, false);
+  store.space->data[0] = ' ';
+}
+
+RtString* string_empty() { return store.empty; }
+RtString* string_space() { return store.space; }
+
+namespace string_store_internals {
+
+RtString* tombstone() { return kTombstone; }
+
+ListView heap_list() { return {store.heap_list.entries, store.heap_list.count, store.heap_list.capacity}; }
+ListView cmem_list() { return {store.cmem_list.entries, store.cmem_list.count, store.cmem_list.capacity}; }
+ListView tmp_list() { return {store.tmp_list.entries, store.tmp_list.count, store.tmp_list.capacity}; }
+
+uint8_t* heap_start() { return store.heap; }
+int64_t heap_size() { return store.heap_size; }
+int64_t heap_used() { return store.heap_used; }
+uint8_t* data_block() { return LowMemory + kDataBlock; }
+uint32_t cmem_used() { return store.cmem_used; }
+
+int32_t free_descriptor_count() { return store.free_count; }
+int32_t free_descriptor_room() { return store.free_room; }
+
+void fail_growth(bool on) { store.fail_growth = on; }
+
+}  // namespace string_store_internals
