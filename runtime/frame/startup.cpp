@@ -1,7 +1,6 @@
 // Start-up in its fixed order, the worker threads' loops and the orderly shutdown.
 #include <cstring>
 
-#include "runtime/display/window.h"
 #include "runtime/frame/command_line.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
@@ -9,6 +8,7 @@
 #include "runtime/frame/runtime.h"
 #include "runtime/frame/time_base.h"
 #include "runtime/frame/traps.h"
+#include "runtime/frame/value_storage.h"
 #include "runtime/platform/platform.h"
 #include "runtime/strings/string_store.h"
 
@@ -91,6 +91,7 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   exe_folder_init();
   // 4. font metric defaults and the image table
   // 5. value block; emulated memory and the scratch block start zeroed
+  value_block_init();
   std::memset(LowMemory, 0, sizeof LowMemory);
   std::memset(ScratchBlock, 0, sizeof ScratchBlock);
   // 6. the store, with its two permanent cmem strings
@@ -109,13 +110,4 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   platform::start_thread(timer_thread);
   threads_started.store(1);
   platform::start_thread(update_thread);
-}
-
-int runtime_main(int argc, char** argv) {
-  runtime_start(argc, argv, program_main);
-  // 13.
-  window_run(argc, argv);
-  // The window is gone (closed through the window manager): the update thread is
-  // shutting down, and returning would run static destruction under the other threads.
-  for (;;) platform::sleep_ms(16);
 }

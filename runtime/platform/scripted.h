@@ -36,4 +36,8 @@ std::vector<RecordedBox> boxes();
 
 void queue_hook_key(platform::HookKey key);
 
+// exit_process writes every recorded box to standard error, one line each:
+//   box title=[TITLE] text=[TEXT, line feeds as \n] buttons=ok|yes_no modal=0|1
+// and then "scripted exit CODE", so that death tests can check them.
+
 }  // namespace scripted

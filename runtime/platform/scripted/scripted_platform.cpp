@@ -139,6 +139,18 @@ BoxAnswer message_box(const std::string& text, const std::string& title, BoxButt
 }
 
 void exit_process(int code) {
+  // Death tests read what happened before the exit from standard error.
+  {
+    std::lock_guard lock(state().mutex);
+    for (const scripted::RecordedBox& box : state().boxes) {
+      std::string text;
+      for (char c : box.text) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+      std::fprintf(stderr, "box title=[%s] text=[%s] buttons=%s modal=%d\n", box.title.c_str(),
+                   text.c_str(), box.buttons == BoxButtons::ok ? "ok" : "yes_no",
+                   box.system_modal ? 1 : 0);
+    }
+  }
+  std::fprintf(stderr, "scripted exit %d\n", code);
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -1,0 +1,135 @@
+#include "tests/e2e/x_session.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+std::optional<Window> search(Display* display, Window parent, const std::string& name) {
+  Window root_return = 0, parent_return = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) {
+    return std::nullopt;
+  }
+  std::optional<Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* window_name = nullptr;
+    if (XFetchName(display, children[i], &window_name) && window_name != nullptr) {
+      if (name == window_name) found = children[i];
+      XFree(window_name);
+    }
+    if (!found) found = search(display, children[i], name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+XSession::XSession() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_x_error); }
+
+XSession::~XSession() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<Window> XSession::find_window(const std::string& name, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    if (auto w = search(display_, DefaultRootWindow(display_), name)) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, *w, &attributes) && attributes.map_state == IsViewable) {
+        return w;
+      }
+    }
+    usleep(20000);
+  }
+  return std::nullopt;
+}
+
+bool XSession::window_exists(Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, window, &attributes) != 0;
+}
+
+void XSession::size_of(Window window, int* width, int* height) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  *width = attributes.width;
+  *height = attributes.height;
+}
+
+void XSession::send_delete_window(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void XSession::type_key(Window window, const char* keysym_name) {
+  XRaiseWindow(display_, window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+}
+
+std::vector<uint32_t> XSession::capture(Window window, int* width, int* height) {
+  size_of(window, width, height);
+  std::vector<uint32_t> pixels;
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(*width),
+                            static_cast<unsigned>(*height), AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  pixels.reserve(static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height));
+  for (int y = 0; y < *height; ++y) {
+    for (int x = 0; x < *width; ++x) {
+      pixels.push_back(0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu));
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+Child::Child(const std::vector<std::string>& argv) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> Child::wait_exit(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 5) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return status;
+    }
+    usleep(5000);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,44 @@
+// What the end-to-end tests do to the real programs: start them, find their windows in
+// the X server named by DISPLAY, send window-manager messages and keys, capture pixels.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class XSession {
+ public:
+  XSession();
+  ~XSession();
+  bool connected() const { return display_ != nullptr; }
+
+  // The first top-level window whose name is exactly name, waiting up to timeout_ms.
+  std::optional<Window> find_window(const std::string& name, int timeout_ms);
+  bool window_exists(Window window);
+  void size_of(Window window, int* width, int* height);
+  // What a window manager sends for the title bar's close button.
+  void send_delete_window(Window window);
+  // Gives the window the keyboard focus, then presses and releases the key (XTest).
+  void type_key(Window window, const char* keysym_name);
+  // The window's pixels as 0xAARRGGBB, row by row.
+  std::vector<uint32_t> capture(Window window, int* width, int* height);
+
+ private:
+  Display* display_;
+};
+
+// A started program; the destructor kills it if it is still running.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv);
+  ~Child();
+  // The exit status (as waitpid gives it) once the process ended within timeout_ms.
+  std::optional<int> wait_exit(int timeout_ms);
+
+ private:
+  pid_t pid_ = -1;
+};

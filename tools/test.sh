@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the unit tests, the
+# same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
+# targets for a bounded time, and the end-to-end tests of the real binaries under Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh || exit 1
+
+jobs=$(nproc)
+summary=()
+failed=0
+total_passed=0
+total_failed=0
+
+run_ctest() {  # name, build dir, ctest arguments...
+  local name=$1 dir=$2
+  shift 2
+  local log runner=()
+  log=$(mktemp)
+  if [ "${*: -1}" = "--xvfb" ]; then
+    set -- "${@:1:$#-1}"
+    # A server of its own; one test at a time, since they share its keyboard focus.
+    runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+    set -- "$@" -j 1
+  else
+    set -- "$@" -j "$jobs"
+  fi
+  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  summary+=("$name: ${line:-no result}")
+  if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    total_failed=$((total_failed + BASH_REMATCH[1]))
+    total_passed=$((total_passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    total_failed=$((total_failed + 1))
+  fi
+  rm -f "$log"
+  [ "$status" -eq 0 ] || failed=1
+}
+
+echo "== build"
+cmake -G Ninja -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build build -j "$jobs" || exit 1
+
+echo "== unit tests"
+run_ctest unit build -LE e2e
+
+echo "== end-to-end tests (Xvfb)"
+run_ctest e2e build -L e2e --xvfb
+
+echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
+  -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null || exit 1
+cmake --build build-asan -j "$jobs" || exit 1
+ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -LE e2e
+
+if [ -x tools/run-fuzzers.sh ]; then
+  echo "== fuzz targets"
+  if tools/run-fuzzers.sh "${RAVOK_FUZZ_SECONDS:-20}"; then
+    summary+=("fuzz: no findings")
+  else
+    summary+=("fuzz: FAILED")
+    failed=1
+  fi
+fi
+
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+echo "total: $total_passed passed, $total_failed failed"
+exit $failed
