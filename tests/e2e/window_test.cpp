@@ -27,3 +27,18 @@ TEST(Window, ClosingThroughTheWindowManagerExitsZeroPromptly) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
+
+TEST(Window, CtrlBreakWhilePausedExitsZero) {
+  XSession x;
+  ASSERT_TRUE(x.connected());
+  Child game({RAVOK_BINARY});
+  const auto window = x.find_window("Untitled", 10000);
+  ASSERT_TRUE(window);
+  x.type_key(*window, "Pause");
+  EXPECT_FALSE(game.wait_exit(300)) << "Pause alone must not end the program";
+  x.type_key(*window, "ctrl+Pause");
+  const auto status = game.wait_exit(3000);
+  ASSERT_TRUE(status) << "still running after Ctrl+Break";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,9 +83,15 @@ void XSession::type_key(Window window, const char* keysym_name) {
   XRaiseWindow(display_, window);
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
-  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+  std::string name = keysym_name;
+  const bool ctrl = name.rfind("ctrl+", 0) == 0;
+  if (ctrl) name = name.substr(5);
+  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+  if (ctrl) XTestFakeKeyEvent(display_, control, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
   XSync(display_, False);
 }
 

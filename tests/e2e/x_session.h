@@ -22,7 +22,8 @@ class XSession {
   void size_of(Window window, int* width, int* height);
   // What a window manager sends for the title bar's close button.
   void send_delete_window(Window window);
-  // Gives the window the keyboard focus, then presses and releases the key (XTest).
+  // Gives the window the keyboard focus, then presses and releases the key (XTest):
+  // a keysym name such as "y" or "Pause", optionally prefixed "ctrl+".
   void type_key(Window window, const char* keysym_name);
   // The window's pixels as 0xAARRGGBB, row by row.
   std::vector<uint32_t> capture(Window window, int* width, int* height);
