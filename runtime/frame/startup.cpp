@@ -1,6 +1,10 @@
 // Start-up in its fixed order, the worker threads' loops and the orderly shutdown.
 #include <cstring>
 
+#include "runtime/display/fonts.h"
+#include "runtime/display/images.h"
+#include "runtime/display/palettes.h"
+#include "runtime/display/screen_statements.h"
 #include "runtime/frame/command_line.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
@@ -90,6 +94,8 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   // 3.
   exe_folder_init();
   // 4. font metric defaults and the image table
+  font_metrics_init();
+  image_table_init();
   // 5. value block; emulated memory and the scratch block start zeroed
   value_block_init();
   std::memset(LowMemory, 0, sizeof LowMemory);
@@ -104,7 +110,11 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   LowMemory[kKeyRingHead] = 0x1E;
   LowMemory[kKeyRingTail] = 0x1E;
   // 10. palettes and glyph sets
+  palettes_init();
+  glyph_sets_init();
   // 11. SCREEN 0
+  screen(0, 0, 0, 0, 1);
+  locate_50_allowed = 1;
   // 12.
   platform::start_thread(program_thread);
   platform::start_thread(timer_thread);

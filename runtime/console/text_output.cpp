@@ -1,0 +1,294 @@
+#include "runtime/console/text_output.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/console/console_statements.h"
+#include "runtime/console/printer.h"
+#include "runtime/display/fonts.h"
+#include "runtime/display/images.h"
+#include "runtime/frame/errors.h"
+#include "runtime/platform/platform.h"
+
+uint8_t control_chars_off = 0;
+uint8_t raw_glyphs = 0;
+
+namespace {
+
+int32_t last_column(const RtImage* im) { return image_text_cols(im); }
+
+bool is_control(uint32_t code) {
+  return code == 7 || code == 9 || code == 10 || code == 11 || code == 12 || code == 13 ||
+         (code >= 28 && code <= 31);
+}
+
+void write_console(const uint8_t* bytes, int32_t length, int32_t line_break) {
+  const void* zero = std::memchr(bytes, 0, static_cast<std::size_t>(length));
+  const std::size_t n = zero ? static_cast<const uint8_t*>(zero) - bytes : length;
+  std::fwrite(bytes, 1, n, stdout);
+  if (line_break) {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+// One character: draw, advance, and wrap or owe the break at the right edge. `last`:
+// this is the last byte of the string. Returns true when the line was just broken.
+bool draw_character(uint32_t code, bool last, int32_t line_break) {
+  put_char(code);
+  RtImage* im = dest();
+  if (printer_active) {
+    if (++printer_col > printer_width) {
+      next_line();
+      printer_col = 1;
+      return true;
+    }
+  }
+  ++im->cursor_col;
+  bool fits;
+  if (im->is_text) {
+    fits = im->cursor_col <= im->width;
+  } else {
+    const int32_t cw = font_cell_width(im->font);
+    fits = (im->cursor_col - 1) * cw <= im->width - cw;
+  }
+  if (fits) return false;
+  if (last && !line_break) {
+    // A string that ends in the last column owes its line break to the next output.
+    im->cursor_col = static_cast<int16_t>(last_column(im));
+    im->pending_break = 1;
+    return false;
+  }
+  next_line();
+  return true;
+}
+
+// Acts on a control code; returns true when the line was just broken.
+bool control(uint32_t code, bool last, int32_t line_break) {
+  RtImage* im = dest();
+  const int32_t last_col = last_column(im);
+  switch (code) {
+    case 7:
+      platform::sleep_ms(250);
+      return false;
+    case 9: {
+      bool broken = false;
+      while (dest()->cursor_col & 7) broken = draw_character(' ', last, line_break);
+      // A tab always moves at least one space on: the one drawn at a tab stop.
+      broken = draw_character(' ', last, line_break);
+      return broken;
+    }
+    case 10:
+    case 13:
+      next_line();
+      if (printer_active) printer_col = 1;
+      return false;
+    case 11:
+      im->cursor_col = 1;
+      im->cursor_row = im->view_top;
+      if (printer_active) printer_col = 1;
+      return false;
+    case 12:
+      if (printer_active) {
+        printer_hand_over();
+        printer_dirty.store(0, std::memory_order_relaxed);
+      }
+      cls(0, 0, 0);
+      if (printer_active) printer_col = 1;
+      return false;
+    case 28:
+      if (printer_active && printer_col < printer_width) ++printer_col;
+      if (im->cursor_row >= im->view_bottom && im->cursor_col >= last_col) return false;
+      if (++im->cursor_col > last_col) {
+        im->cursor_col = 1;
+        ++im->cursor_row;
+      }
+      return false;
+    case 29:
+      if (printer_active && printer_col > 1) --printer_col;
+      if (im->cursor_col == 1 &&
+          (im->cursor_row == im->view_top || im->cursor_row > im->view_bottom)) {
+        return false;
+      }
+      if (--im->cursor_col == 0) {
+        im->cursor_col = static_cast<int16_t>(last_col);
+        --im->cursor_row;
+      }
+      return false;
+    case 30:
+      if (im->view_top < im->cursor_row && im->cursor_row <= im->view_bottom) --im->cursor_row;
+      return false;
+    case 31:
+      if (im->view_top <= im->cursor_row && im->cursor_row < im->view_bottom) ++im->cursor_row;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void fill_pixel_rows(RtImage* im, int32_t first_y, int32_t rows, uint32_t colour) {
+  const std::size_t count = static_cast<std::size_t>(rows) * im->width;
+  if (im->bytes_per_pixel == 1) {
+    std::memset(im->data + static_cast<std::size_t>(first_y) * im->width,
+                static_cast<uint8_t>(colour), count);
+    return;
+  }
+  uint32_t* p = reinterpret_cast<uint32_t*>(im->data) + static_cast<std::size_t>(first_y) * im->width;
+  for (std::size_t i = 0; i < count; ++i) p[i] = colour;
+}
+
+}  // namespace
+
+void print_string(const RtString* s, int32_t line_break) {
+  print_bytes(s->data, s->len, line_break);
+}
+
+void print_bytes(const uint8_t* bytes, int32_t length, int32_t line_break) {
+  if (error_is_pending()) return;
+  RtImage* im = dest();
+  if (im->is_console) {
+    write_console(bytes, length, line_break);
+    return;
+  }
+  if (im->pending_break) {
+    if (length > 0) {
+      im->pending_break = 0;
+      next_line();
+    } else if (line_break) {
+      im->pending_break = 0;
+    }
+  }
+  const bool four_byte_codes =
+      im->font < kFirstLoadedFont ? (font_flags[im->font] & kFontFourByteCodes) != 0 : false;
+  bool just_broken = false;
+  for (int32_t i = 0; i < length; ++i) {
+    just_broken = false;
+    uint32_t code = bytes[i];
+    if (four_byte_codes) {
+      if (length - i < 4) break;
+      code = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24;
+      i += 3;
+    }
+    const bool last = i == length - 1;
+    if (printer_active) printer_dirty.store(1, std::memory_order_relaxed);
+    if (!control_chars_off && !raw_glyphs && is_control(code)) {
+      just_broken = control(code, last, line_break);
+    } else {
+      just_broken = draw_character(code, last, line_break);
+    }
+  }
+  if (line_break && !just_broken) next_line();
+  if (printer_active && line_break) printer_col = 1;
+}
+
+void print_fit_check(const RtString* s) { print_fit_check_length(s->len); }
+
+void print_fit_check_length(int32_t length) {
+  RtImage* im = dest();
+  if (im->pending_break || im->cursor_col == 1) return;
+  if (im->is_text) {
+    if (im->cursor_col + length - 1 > im->width) next_line();
+    return;
+  }
+  const int32_t cw = font_cell_width(im->font);
+  // The item's pixel width: a cell per byte (8 pixels, or 16 for the double-width fonts).
+  if ((im->cursor_col - 1) * cw + cw * length > im->width) next_line();
+}
+
+void print_comma() {
+  if (error_is_pending()) return;
+  RtImage* im = dest();
+  if (im->pending_break) {
+    next_line();
+    im->pending_break = 0;
+    return;
+  }
+  const int32_t n = image_text_cols(im);
+  const uint8_t space = ' ';
+  for (;;) {
+    print_bytes(&space, 1, 0);
+    const int32_t col = dest()->cursor_col;
+    if (col == 1 || ((col - 1) % 14 == 0 && col <= n - 13) || col >= n) break;
+  }
+}
+
+void next_line() {
+  RtImage* im = dest();
+  ++im->cursor_row;
+  im->cursor_col = 1;
+  if (im->cursor_row <= im->view_bottom) return;
+  if (printer_active) {
+    // A full printer sheet goes to the printer and a fresh one starts: no scrolling.
+    printer_hand_over();
+    cls(0, 15, 2);
+    printer_dirty.store(0, std::memory_order_relaxed);
+    return;
+  }
+  const int32_t window_rows = im->view_bottom - im->view_top;
+  if (im->is_text) {
+    uint8_t* top = im->data + static_cast<std::size_t>(im->view_top - 1) * im->width * 2;
+    const std::size_t row_bytes = static_cast<std::size_t>(im->width) * 2;
+    std::memmove(top, top + row_bytes, window_rows * row_bytes);
+    uint8_t* bottom = top + window_rows * row_bytes;
+    const uint8_t attribute = text_attribute(im->fg, im->bg);
+    for (int32_t c = 0; c < im->width; ++c) {
+      bottom[c * 2] = ' ';
+      bottom[c * 2 + 1] = attribute;
+    }
+  } else {
+    const int32_t ch = font_height[im->font];
+    const std::size_t row_bytes = static_cast<std::size_t>(im->width) * im->bytes_per_pixel;
+    uint8_t* top = im->data + static_cast<std::size_t>(im->view_top - 1) * ch * row_bytes;
+    std::memmove(top, top + ch * row_bytes, static_cast<std::size_t>(window_rows) * ch * row_bytes);
+    fill_pixel_rows(im, (im->view_bottom - 1) * ch, ch, im->bg);
+  }
+  im->cursor_row = im->view_bottom;
+}
+
+void put_char(uint32_t code) {
+  RtImage* im = dest();
+  if (im->is_text) {
+    uint8_t* cell =
+        im->data + (static_cast<std::size_t>(im->cursor_row - 1) * im->width + im->cursor_col - 1) * 2;
+    cell[0] = static_cast<uint8_t>(code);
+    cell[1] = text_attribute(im->fg, im->bg);
+    return;
+  }
+  const uint8_t* glyph = glyph_rows(im->font, code);
+  if (glyph == nullptr) return;  // loaded fonts: no font renderer exists
+  const int32_t cw = font_width[im->font];
+  const int32_t ch = font_height[im->font];
+  const int32_t repeat = cw / 8;  // handles 9, 15 and 17 draw every column twice
+  const int32_t x0 = (im->cursor_col - 1) * cw;
+  const int32_t y0 = (im->cursor_row - 1) * ch;
+  const bool draw_fg = im->print_mode == 1 || im->print_mode == 3;
+  const bool draw_bg = im->print_mode == 2 || im->print_mode == 3;
+  if (im->bytes_per_pixel == 1) {
+    const uint8_t fg = static_cast<uint8_t>(im->fg & im->colour_mask);
+    const uint8_t bg = static_cast<uint8_t>(im->bg & im->colour_mask);
+    for (int32_t y = 0; y < ch; ++y) {
+      uint8_t* out = im->data + static_cast<std::size_t>(y0 + y) * im->width + x0;
+      const uint8_t* row = glyph + y * 8;
+      for (int32_t x = 0; x < cw; ++x) {
+        if (row[x / repeat]) {
+          if (draw_fg) out[x] = fg;
+        } else if (draw_bg) {
+          out[x] = bg;
+        }
+      }
+    }
+    return;
+  }
+  for (int32_t y = 0; y < ch; ++y) {
+    const uint8_t* row = glyph + y * 8;
+    for (int32_t x = 0; x < cw; ++x) {
+      if (row[x / repeat]) {
+        if (draw_fg) pixel_store(x0 + x, y0 + y, im->fg);
+      } else if (draw_bg) {
+        pixel_store(x0 + x, y0 + y, im->bg);
+      }
+    }
+  }
+}
+
+int32_t glyph_advance(uint32_t) { return 0; }
