@@ -1,0 +1,47 @@
+// The run-time error dialog of a real program: its title, its text, and its answers
+// from the keyboard (Yes continues with the next statement, No ends the program).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "tests/e2e/x_session.h"
+#include "tests/support/text_reader.h"
+
+namespace {
+
+// The dialog draws its lines in 8x16 cells from (16, 16); the buttons lie below them.
+std::vector<std::string> dialog_lines(XSession& x, Window dialog, int lines) {
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = x.capture(dialog, &width, &height);
+  if (pixels.empty() || height < 16 + lines * 16) return {};
+  const int margin = 16;
+  return text_reader::trimmed(text_reader::read_pixels(
+      pixels.data() + margin * width + margin, width - 2 * margin, lines * 16, width));
+}
+
+}  // namespace
+
+TEST(ErrorDialog, ShowsNumberLineAndMessageAndTakesYesThenNo) {
+  XSession x;
+  ASSERT_TRUE(x.connected()) << "no X server: run the end-to-end tests under Xvfb";
+  Child program({RAVOK_ERRORTEST_BINARY});
+
+  const auto first = x.find_window("Unhandled Error #9", 10000);
+  ASSERT_TRUE(first) << "no dialog titled \"Unhandled Error #9\"";
+  EXPECT_EQ(dialog_lines(x, *first, 3),
+            (std::vector<std::string>{"Line:283", "Subscript out of range", "Continue?"}));
+  x.type_key(*first, "y");
+
+  // Yes: the program goes on with its next statement, which fails in turn.
+  const auto second = x.find_window("Unhandled Error #5", 5000);
+  ASSERT_TRUE(second) << "the program did not continue after Yes";
+  EXPECT_EQ(dialog_lines(x, *second, 3),
+            (std::vector<std::string>{"Line:284", "Illegal function call", "Continue?"}));
+  EXPECT_FALSE(program.wait_exit(0));
+  x.type_key(*second, "n");
+
+  const auto status = program.wait_exit(3000);
+  ASSERT_TRUE(status) << "still running after No";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
