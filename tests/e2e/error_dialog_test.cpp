@@ -2,8 +2,6 @@
 // from the keyboard (Yes continues with the next statement, No ends the program).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include "tests/e2e/x_session.h"
 #include "tests/support/text_reader.h"
 
@@ -21,9 +19,9 @@ std::vector<std::string> dialog_lines(XSession& x, Window dialog, int lines) {
 
 }  // namespace
 
-TEST(ErrorDialog, ShowsNumberLineAndMessageAndTakesYesThenNo) {
-  XSession x;
-  ASSERT_TRUE(x.connected()) << "no X server: run the end-to-end tests under Xvfb";
+using ErrorDialogTest = X11Test;
+
+TEST_F(ErrorDialogTest, ShowsNumberLineAndMessageAndTakesYesThenNo) {
   Child program({RAVOK_ERRORTEST_BINARY});
 
   const auto first = x.find_window("Unhandled Error #9", 10000);
@@ -40,8 +38,5 @@ TEST(ErrorDialog, ShowsNumberLineAndMessageAndTakesYesThenNo) {
   EXPECT_FALSE(program.wait_exit(0));
   x.type_key(*second, "n");
 
-  const auto status = program.wait_exit(3000);
-  ASSERT_TRUE(status) << "still running after No";
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_clean_exit(program, 3000);
 }

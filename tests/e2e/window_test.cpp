@@ -1,15 +1,12 @@
-// The game's window under a real X server: its title, its size, and the close button.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
+// The game's window under a real X server: its title, its size, the close button and
+// the Pause and Break keys.
 #include <chrono>
 
 #include "tests/e2e/x_session.h"
 
-TEST(Window, ClosingThroughTheWindowManagerExitsZeroPromptly) {
-  XSession x;
-  ASSERT_TRUE(x.connected()) << "no X server: run the end-to-end tests under Xvfb";
+using WindowTest = X11Test;
+
+TEST_F(WindowTest, ClosingThroughTheWindowManagerExitsZeroPromptly) {
   Child game({RAVOK_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window) << "no window titled Untitled";
@@ -20,25 +17,17 @@ TEST(Window, ClosingThroughTheWindowManagerExitsZeroPromptly) {
 
   const auto asked = std::chrono::steady_clock::now();
   x.send_delete_window(*window);
-  const auto status = game.wait_exit(3000);
+  expect_clean_exit(game, 3000);
   const auto took = std::chrono::steady_clock::now() - asked;
-  ASSERT_TRUE(status) << "still running 3 s after the close";
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
 
-TEST(Window, CtrlBreakWhilePausedExitsZero) {
-  XSession x;
-  ASSERT_TRUE(x.connected());
+TEST_F(WindowTest, CtrlBreakWhilePausedExitsZero) {
   Child game({RAVOK_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window);
   x.type_key(*window, "Pause");
   EXPECT_FALSE(game.wait_exit(300)) << "Pause alone must not end the program";
   x.type_key(*window, "ctrl+Pause");
-  const auto status = game.wait_exit(3000);
-  ASSERT_TRUE(status) << "still running after Ctrl+Break";
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_clean_exit(game, 3000);
 }

@@ -2,8 +2,11 @@
 // the X server named by DISPLAY, send window-manager messages and keys, capture pixels.
 #pragma once
 
+// GoogleTest first: Xlib defines macros (None, Bool) that its templates would trip over.
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <optional>
@@ -42,4 +45,20 @@ class Child {
 
  private:
   pid_t pid_ = -1;
+};
+
+// Fixture of the end-to-end tests: a connection to the test's X server.
+class X11Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.connected()) << "no X server: run the end-to-end tests under Xvfb";
+  }
+  // Expects the program to end with exit code 0 within timeout_ms.
+  static void expect_clean_exit(Child& program, int timeout_ms) {
+    const auto status = program.wait_exit(timeout_ms);
+    ASSERT_TRUE(status) << "still running after " << timeout_ms << " ms";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+  XSession x;
 };
