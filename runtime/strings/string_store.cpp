@@ -286,12 +286,11 @@ void assign_longer(RtString* d, RtString* s) {
       }
       return;
     }
-    // Nothing live follows D. The trailing entries (tombstones, a temporary S) are cut
-    // only when D then grows in place: a relocation packs the area, and S must still
-    // be listed to be moved and rebased along with the others.
-    if (d->data + s->len <= area_limit(d)) list.count = index + 1;
+    // Nothing live follows D: drop the trailing tombstones (and a temporary S behind
+    // D, whose bytes D may now grow over) and treat D as the last string.
+    list.count = index + 1;
   }
-  if (index == list.count - 1 && d->data + s->len <= area_limit(d)) {
+  if (d->data + s->len <= area_limit(d)) {
     assign_in_place(d, s);
     set_fill_mark_to_end(d);
     return;

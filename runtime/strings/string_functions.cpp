@@ -1,0 +1,195 @@
+#include "runtime/strings/string_functions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/frame/errors.h"
+#include "runtime/strings/string_store.h"
+
+namespace {
+
+constexpr int32_t kIllegalFunctionCall = 5;
+
+// Bytes that belong to this temporary alone and lie in the heap area.
+bool reusable(const RtString* s) { return s->tmp && !s->fixed && !s->readonly && !s->in_cmem; }
+
+// A new temporary holding length bytes of s from offset; s is freed if temporary.
+RtString* copy_slice(RtString* s, int32_t offset, int32_t length) {
+  RtString* result = string_new(length, true);
+  // s's bytes are read only now: making the result may have moved them.
+  if (length > 0) std::memcpy(result->data, s->data + offset, static_cast<std::size_t>(length));
+  if (s->tmp) string_free(s);
+  return result;
+}
+
+RtString* filled(int32_t count, uint8_t byte) {
+  RtString* result = string_new(std::max(count, 0), true);
+  if (result->len > 0) std::memset(result->data, byte, static_cast<std::size_t>(result->len));
+  return result;
+}
+
+RtString* fold_case(RtString* s, uint8_t first, uint8_t last, int delta) {
+  auto in_range = [first, last](uint8_t c) { return c >= first && c <= last; };
+  auto fold = [&](RtString* t) {
+    for (int32_t i = 0; i < t->len; ++i) {
+      if (in_range(t->data[i])) t->data[i] = static_cast<uint8_t>(t->data[i] + delta);
+    }
+  };
+  if (s->len == 0) return s;
+  if (reusable(s)) {
+    fold(s);
+    return s;
+  }
+  if (std::none_of(s->data, s->data + s->len, in_range)) return s;
+  RtString* copy = copy_slice(s, 0, s->len);
+  fold(copy);
+  return copy;
+}
+
+// The slice [start, start + length) of s (0-based start), in place when s allows it.
+RtString* slice(RtString* s, int32_t start, int32_t length) {
+  if (start == 0 && length == s->len) return s;
+  if (reusable(s)) {
+    s->data += start;
+    s->len = length;
+    return s;
+  }
+  return copy_slice(s, start, length);
+}
+
+int compare_bytes(const RtString* a, const RtString* b) {
+  const int32_t common = std::min(a->len, b->len);
+  if (common > 0) {
+    const int order = std::memcmp(a->data, b->data, static_cast<std::size_t>(common));
+    if (order != 0) return order;
+  }
+  return a->len < b->len ? -1 : (a->len > b->len ? 1 : 0);
+}
+
+int32_t truth(bool value) { return value ? -1 : 0; }
+
+}  // namespace
+
+RtString* func_chr(int32_t code) {
+  if (code < 0 || code > 255) {
+    RtString* empty = string_new(0, true);
+    raise_error(kIllegalFunctionCall);
+    return empty;
+  }
+  return filled(1, static_cast<uint8_t>(code));
+}
+
+RtString* func_space(int32_t count) { return filled(count, ' '); }
+
+RtString* func_string(int32_t count, int32_t code) { return filled(count, static_cast<uint8_t>(code)); }
+
+RtString* func_left(RtString* s, int32_t n) {
+  n = std::clamp(n, 0, s->len);
+  return slice(s, 0, n);
+}
+
+RtString* func_right(RtString* s, int32_t n) {
+  n = std::clamp(n, 0, s->len);
+  return slice(s, s->len - n, n);
+}
+
+RtString* func_mid(RtString* s, int32_t start, int32_t length) {
+  // 64-bit arithmetic: the clamping must not overflow for extreme arguments.
+  int64_t first = start;
+  int64_t count = length;
+  if (first < 1) {
+    count += first - 1;
+    first = 1;
+  }
+  if (count < 1 || first > s->len) {
+    first = 1;
+    count = 0;
+  } else if (first + count > s->len) {
+    count = s->len - first + 1;
+  }
+  return slice(s, static_cast<int32_t>(first - 1), static_cast<int32_t>(count));
+}
+
+RtString* func_mid(RtString* s, int32_t start) {
+  int64_t first = std::max(start, 1);
+  int64_t count = s->len - first + 1;
+  if (count <= 0) {
+    first = 1;
+    count = 0;
+  }
+  return slice(s, static_cast<int32_t>(first - 1), static_cast<int32_t>(count));
+}
+
+RtString* func_ucase(RtString* s) { return fold_case(s, 'a', 'z', -0x20); }
+
+RtString* func_lcase(RtString* s) { return fold_case(s, 'A', 'Z', 0x20); }
+
+RtString* func_ltrim(RtString* s) {
+  if (s->len == 0 || s->data[0] != ' ') return s;
+  int32_t spaces = 0;
+  while (spaces < s->len && s->data[spaces] == ' ') ++spaces;
+  if (reusable(s)) {
+    s->data += spaces;
+    s->len -= spaces;
+    return s;
+  }
+  return copy_slice(s, spaces, s->len - spaces);
+}
+
+RtString* func_rtrim(RtString* s) {
+  if (s->len == 0 || s->data[s->len - 1] != ' ') return s;
+  int32_t kept = s->len;
+  while (kept > 0 && s->data[kept - 1] == ' ') --kept;
+  if (reusable(s)) {
+    s->len = kept;
+    return s;
+  }
+  return copy_slice(s, 0, kept);
+}
+
+int32_t func_instr(RtString* s, RtString* sub) { return func_instr(1, s, sub); }
+
+int32_t func_instr(int32_t start, RtString* s, RtString* sub) {
+  if (s->len == 0) return 0;
+  if (start <= 0) {
+    start = 1;
+    if (sub->len == 0) return 0;
+  }
+  if (start > s->len) return 0;
+  if (sub->len == 0) return start;
+  if (static_cast<int64_t>(start) + sub->len - 1 > s->len) return 0;
+  const uint8_t* from = s->data + (start - 1);
+  // The last position at which sub still fits.
+  const uint8_t* last = s->data + (s->len - sub->len);
+  while (from <= last) {
+    const void* hit = std::memchr(from, sub->data[0], static_cast<std::size_t>(last - from + 1));
+    if (hit == nullptr) return 0;
+    const auto* candidate = static_cast<const uint8_t*>(hit);
+    if (std::memcmp(candidate, sub->data, static_cast<std::size_t>(sub->len)) == 0) {
+      return static_cast<int32_t>(candidate - s->data) + 1;
+    }
+    from = candidate + 1;
+  }
+  return 0;
+}
+
+int32_t func_asc(RtString* s) { return func_asc(s, 1); }
+
+int32_t func_asc(RtString* s, int32_t position) {
+  if (position < 1 || position > s->len) {
+    raise_error(kIllegalFunctionCall);
+    return 0;
+  }
+  return s->data[position - 1];
+}
+
+int32_t string_equal(const RtString* a, const RtString* b) {
+  if (a->len != b->len) return 0;
+  return truth(a->len == 0 || std::memcmp(a->data, b->data, static_cast<std::size_t>(a->len)) == 0);
+}
+
+int32_t string_not_equal(const RtString* a, const RtString* b) { return ~string_equal(a, b); }
+int32_t string_less(const RtString* a, const RtString* b) { return truth(compare_bytes(a, b) < 0); }
+int32_t string_greater(const RtString* a, const RtString* b) { return truth(compare_bytes(a, b) > 0); }
+int32_t string_less_equal(const RtString* a, const RtString* b) { return truth(compare_bytes(a, b) <= 0); }
+int32_t string_greater_equal(const RtString* a, const RtString* b) { return truth(compare_bytes(a, b) >= 0); }
