@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/console/console_statements.h"
+#include "runtime/console/printer.h"
+#include "runtime/console/text_output.h"
+#include "runtime/display/images.h"
+#include "runtime/display/screen_statements.h"
+#include "runtime/frame/errors.h"
+#include "runtime/platform/scripted.h"
+#include "runtime/platform/platform.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/text_reader.h"
+
+namespace {
+
+void out(const std::string& text, int32_t line_break) {
+  print_bytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+              line_break);
+}
+
+class GameScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_console_runtime();
+    screen(12, 0, 0, 0, 1);
+  }
+  RtImage* page() { return dest(); }
+  std::string row(int r) { return text_reader::trimmed(text_reader::read_image(*page()))[r - 1]; }
+};
+
+class TextPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_console_runtime(); }
+  std::string row(int r) { return text_reader::trimmed(text_reader::read_image(*dest()))[r - 1]; }
+};
+
+TEST_F(GameScreenTest, LineBreakOnTheLastWindowRowScrollsAboveTheLastRow) {
+  for (int r = 1; r <= 29; ++r) {
+    locate(r, 1, 0, 0, 0, 3);
+    out("row " + std::to_string(r), 0);
+  }
+  locate(30, 1, 0, 0, 0, 3);
+  out("status", 0);
+  std::vector<uint8_t> before(page()->data, page()->data + 307200);
+  locate(29, 10, 0, 0, 0, 3);
+  next_line();
+  EXPECT_EQ(page()->cursor_row, 29);
+  EXPECT_EQ(page()->cursor_col, 1);
+  EXPECT_EQ(std::memcmp(page()->data, before.data() + 16 * 640, 448 * 640), 0);
+  for (int i = 448 * 640; i < 464 * 640; ++i) ASSERT_EQ(page()->data[i], 0) << i;
+  EXPECT_EQ(std::memcmp(page()->data + 464 * 640, before.data() + 464 * 640, 16 * 640), 0);
+  EXPECT_EQ(row(1), "row 2");
+  EXPECT_EQ(row(28), "row 29");
+  EXPECT_EQ(row(30), "status");
+}
+
+TEST_F(GameScreenTest, StringEndingInTheLastColumn) {
+  const std::string eighty(80, 'x');
+  out(eighty, 1);
+  EXPECT_EQ(page()->cursor_row, 2);
+  EXPECT_EQ(page()->cursor_col, 1);
+  EXPECT_EQ(page()->pending_break, 0);
+
+  out(eighty, 0);
+  EXPECT_EQ(page()->cursor_row, 2);
+  EXPECT_EQ(page()->cursor_col, 80);
+  EXPECT_EQ(page()->pending_break, 1);
+  EXPECT_EQ(pos(), 1);
+  EXPECT_EQ(csrlin(), 3);
+  // An empty PRINT settles the owed break: one line break in all, no blank line.
+  out("", 1);
+  EXPECT_EQ(page()->cursor_row, 3);
+  EXPECT_EQ(page()->cursor_col, 1);
+  EXPECT_EQ(page()->pending_break, 0);
+
+  locate(4, 1, 0, 0, 0, 3);
+  out(eighty, 0);
+  out("next", 1);
+  EXPECT_EQ(row(5), "next");
+  EXPECT_EQ(page()->cursor_row, 6);
+}
+
+TEST_F(GameScreenTest, LongStringWrapsByCharacters) {
+  out(std::string(85, 'y'), 1);
+  EXPECT_EQ(row(1), std::string(80, 'y'));
+  EXPECT_EQ(row(2), "yyyyy");
+  EXPECT_EQ(page()->cursor_row, 3);
+}
+
+TEST_F(GameScreenTest, FitCheckAtColumn75) {
+  struct Case {
+    int length, row_after, col_after;
+  };
+  for (Case c : {Case{6, 1, 75}, Case{7, 2, 1}}) {
+    view_print(0, 0, 0);
+    locate(1, 75, 0, 0, 0, 3);
+    print_fit_check_length(c.length);
+    EXPECT_EQ(page()->cursor_row, c.row_after) << c.length;
+    EXPECT_EQ(page()->cursor_col, c.col_after) << c.length;
+  }
+  locate(1, 1, 0, 0, 0, 3);
+  print_fit_check_length(200);  // an item in column 1 never moves
+  EXPECT_EQ(page()->cursor_row, 1);
+}
+
+TEST_F(GameScreenTest, TabAndCommaStops) {
+  struct Case {
+    const char* what;
+    int from, to;
+  };
+  const Case cases[] = {{"tab", 1, 9},   {"tab", 8, 9},    {"tab", 9, 17},   {"comma", 1, 15},
+                        {"comma", 43, 57}, {"comma", 57, 80}, {"comma", 60, 80}};
+  for (const Case& c : cases) {
+    locate(3, c.from, 0, 0, 0, 3);
+    if (std::string(c.what) == "tab") {
+      out("\t", 0);
+    } else {
+      print_comma();
+    }
+    EXPECT_EQ(page()->cursor_col, c.to) << c.what << " from " << c.from;
+    EXPECT_EQ(page()->cursor_row, 3) << c.what << " from " << c.from;
+  }
+  // A comma with a break owed makes the break.
+  locate(5, 1, 0, 0, 0, 3);
+  out(std::string(80, 'z'), 0);
+  print_comma();
+  EXPECT_EQ(page()->cursor_row, 6);
+  EXPECT_EQ(page()->cursor_col, 1);
+  EXPECT_EQ(page()->pending_break, 0);
+}
+
+TEST_F(GameScreenTest, CursorControlCodes) {
+  struct Case {
+    const char* name;
+    int row, col;
+    char code;
+    int row_after, col_after;
+  };
+  // The default window is rows 1 to 29.
+  const Case cases[] = {
+      {"28 at the end of a row", 5, 80, 28, 6, 1},
+      {"28 at the end of the window's last row", 29, 80, 28, 29, 80},
+      {"28 mid-row", 5, 10, 28, 5, 11},
+      {"29 at column 1 of the first row", 1, 1, 29, 1, 1},
+      {"29 at column 1 of a row", 5, 1, 29, 4, 80},
+      {"30 up", 5, 3, 30, 4, 3},
+      {"30 at the top", 1, 3, 30, 1, 3},
+      {"31 down", 5, 3, 31, 6, 3},
+      {"31 at the bottom", 29, 3, 31, 29, 3},
+      {"11 home", 12, 40, 11, 1, 1},
+      {"10 line feed", 12, 40, 10, 13, 1},
+      {"13 return", 12, 40, 13, 13, 1},
+      {"8 drawn as a glyph", 12, 40, 8, 12, 41},
+  };
+  for (const Case& c : cases) {
+    locate(c.row, c.col, 0, 0, 0, 3);
+    out(std::string(1, c.code), 0);
+    EXPECT_EQ(page()->cursor_row, c.row_after) << c.name;
+    EXPECT_EQ(page()->cursor_col, c.col_after) << c.name;
+  }
+}
+
+TEST_F(GameScreenTest, BellPausesAndDrawsNothing) {
+  scripted::set_clock_ms(1000);
+  locate(3, 5, 0, 0, 0, 3);
+  out("\a", 0);
+  EXPECT_GE(platform::clock_ms(), 1250u);
+  EXPECT_EQ(page()->cursor_col, 5);
+  EXPECT_EQ(row(3), "");
+}
+
+TEST_F(GameScreenTest, FormFeedClearsLikeCls) {
+  out("something", 1);
+  out("\f", 0);
+  EXPECT_EQ(row(1), "");
+  EXPECT_EQ(page()->cursor_row, 1);
+}
+
+TEST_F(GameScreenTest, PrintModeOneKeepsTheBackground) {
+  std::memset(page()->data, 4, 16 * 640);
+  page()->print_mode = 1;
+  out("A", 0);
+  const uint8_t* cell = page()->data;
+  int fg = 0, kept = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t v = cell[y * 640 + x];
+      fg += v == 15;
+      kept += v == 4;
+    }
+  }
+  EXPECT_GT(fg, 0);
+  EXPECT_EQ(fg + kept, 128);
+}
+
+TEST_F(GameScreenTest, OneRowWindowClearsAndStays) {
+  view_print(10, 10, 1);
+  out("abc", 1);
+  EXPECT_EQ(page()->cursor_row, 10);
+  EXPECT_EQ(row(10), "");
+}
+
+TEST_F(TextPageTest, AttributesOfTextCells) {
+  struct Case {
+    uint32_t fg, bg;
+    uint8_t attribute;
+  };
+  for (Case c : {Case{14, 1, 0x1E}, Case{31, 7, 0xFF}, Case{7, 0, 0x07}}) {
+    locate(1, 1, 0, 0, 0, 3);
+    color(c.fg, c.bg, 0, 3);
+    out("Q", 0);
+    EXPECT_EQ(dest()->data[0], 'Q');
+    EXPECT_EQ(dest()->data[1], c.attribute) << c.fg << "," << c.bg;
+  }
+}
+
+TEST_F(TextPageTest, ScrollOnATextPageKeepsTheLastRow) {
+  locate(25, 1, 0, 0, 0, 3);
+  out("last row", 0);
+  locate(1, 1, 0, 0, 0, 3);
+  for (int r = 1; r <= 25; ++r) out("line " + std::to_string(r), 1);
+  EXPECT_EQ(row(1), "line 3");
+  EXPECT_EQ(row(23), "line 25");
+  EXPECT_EQ(row(24), "");
+  EXPECT_EQ(row(25), "last row");
+}
+
+TEST_F(TextPageTest, EmptyStringWithoutBreakChangesNothing) {
+  locate(3, 7, 0, 0, 0, 3);
+  out("", 0);
+  EXPECT_EQ(dest()->cursor_row, 3);
+  EXPECT_EQ(dest()->cursor_col, 7);
+  pending_error.store(5);
+  out("ignored", 1);
+  EXPECT_EQ(dest()->cursor_row, 3);
+  EXPECT_EQ(row(3), "");
+}
+
+TEST_F(TextPageTest, ConsolePageWritesToStandardOutput) {
+  dest()->is_console = 1;
+  testing::internal::CaptureStdout();
+  out(std::string("hello\0world", 11), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\n");
+  EXPECT_EQ(dest()->cursor_col, 1);
+}
+
+TEST_F(GameScreenTest, PrinterPageCollectsLprintOutput) {
+  const int32_t screen_page = dest_image;
+  RtString* text = string_from_text("PRINTED");
+  lprint_string(text, 0);
+  EXPECT_EQ(dest_image, screen_page);
+  ASSERT_NE(printer_page, 0);
+  EXPECT_EQ(lpos(0), 8);
+  EXPECT_EQ(printer_dirty.load(), 1);
+  const RtImage* sheet = image_at(printer_page);
+  EXPECT_EQ(sheet->width, 640);
+  EXPECT_EQ(sheet->height, 960);
+  EXPECT_EQ(text_reader::trimmed(text_reader::read_image(*sheet))[0], "PRINTED");
+  lprint_string(string_empty(), 1);
+  EXPECT_EQ(lpos(1), 1);
+  // A line break below row 60 hands the sheet over and starts a clean one.
+  for (int i = 0; i < 59; ++i) lprint_string(text, 1);
+  EXPECT_EQ(printer_pages_handed.load(), 1);
+  EXPECT_EQ(printer_dirty.load(), 0);
+  EXPECT_EQ(image_at(printer_page)->cursor_row, 1);
+  EXPECT_EQ(lpos(4), 0);
+  EXPECT_EQ(pending_error.load(), 5u);
+}
+
+TEST_F(GameScreenTest, PrinterLineLengthWraps) {
+  width(2, 10, 0, 1);
+  ASSERT_EQ(pending_error.load(), 0u);
+  lprint_string(string_from_text("ABCDEFGHIJKL"), 0);
+  const auto rows = text_reader::trimmed(text_reader::read_image(*image_at(printer_page)));
+  EXPECT_EQ(rows[0], "ABCDEFGHIJ");
+  EXPECT_EQ(rows[1], "KL");
+  EXPECT_EQ(lpos(0), 3);
+}
+
+}  // namespace
