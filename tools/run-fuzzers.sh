@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the libFuzzer targets of tests/fuzz with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz (clang) and runs each for SECONDS (default 20).
+# Exits non-zero when a target finds anything; the input that did it is kept in
+# build-fuzz/findings/. Corpora grow in build-fuzz/corpus/ from run to run.
+set -eu
+
+seconds=${1:-20}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+targets="fuzz_print_using fuzz_str_dollar"
+
+cmake -G Ninja -S "$root" -B "$build" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRAVOK_FUZZ=ON -DRAVOK_TESTS=ON -DRAVOK_BENCH=OFF \
+  -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined" >/dev/null
+# shellcheck disable=SC2086
+ninja -C "$build" -j2 $targets
+
+status=0
+for target in $targets; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus" "$build/findings"
+  dict=""
+  name=${target#fuzz_}
+  [ -f "$root/tests/fuzz/$name.dict" ] && dict="-dict=$root/tests/fuzz/$name.dict"
+  echo "== $target for ${seconds}s"
+  # shellcheck disable=SC2086
+  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$build/findings/$target-" $dict "$corpus"; then
+    echo "== $target: FINDING (see $build/findings/)" >&2
+    status=1
+  fi
+done
+exit $status
