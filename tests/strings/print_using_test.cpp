@@ -70,7 +70,10 @@ struct Case {
 
 class PrintUsing : public ::testing::Test {
  protected:
-  void SetUp() override { string_store_init(); }
+  void SetUp() override {
+    string_store_init();
+    pending_error = 0;
+  }
 
   // One PRINT USING statement as program code runs it; the error is taken and cleared.
   Printed print_using(const std::string& picture_text, const std::vector<Value>& values) {
