@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "runtime/frame/errors.h"
 #include "runtime/strings/string_store.h"
@@ -31,6 +32,9 @@ struct ValueBlock {
   uint8_t* base;
   int64_t next;
   int64_t size;
+  // Blocks given up by value_alloc: their cells stay in use, so they are kept, and kept
+  // reachable to the end of the process (a leak checker would otherwise report them).
+  std::vector<uint8_t*>* retired = new std::vector<uint8_t*>;
 };
 
 struct ValidityRecords {
@@ -82,10 +86,11 @@ void* value_alloc(int32_t bytes) {
     block.next += n;
     return cell;
   }
-  // The old block is neither freed nor linked: cells already handed out stay valid.
+  // The old block is not freed: cells already handed out stay valid.
   const int64_t size = n + 2 * block.size;
   auto* base = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
   if (base == nullptr) critical(kValueBlockFailed);
+  block.retired->push_back(block.base);
   block.base = base;
   block.size = size;
   block.next = n;
