@@ -31,8 +31,13 @@ RtString* filled(int32_t count, uint8_t byte) {
 RtString* fold_case(RtString* s, uint8_t first, uint8_t last, int delta) {
   auto in_range = [first, last](uint8_t c) { return c >= first && c <= last; };
   auto fold = [&](RtString* t) {
-    for (int32_t i = 0; i < t->len; ++i) {
-      if (in_range(t->data[i])) t->data[i] = static_cast<uint8_t>(t->data[i] + delta);
+    // Locals: stores through a byte pointer could alias the descriptor, which would
+    // reload data and len on every byte.
+    uint8_t* bytes = t->data;
+    const int32_t len = t->len;
+    for (int32_t i = 0; i < len; ++i) {
+      const uint8_t c = bytes[i];
+      bytes[i] = in_range(c) ? static_cast<uint8_t>(c + delta) : c;
     }
   };
   if (s->len == 0) return s;
