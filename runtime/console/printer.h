@@ -8,7 +8,7 @@
 
 #include "runtime/strings/string_store.h"
 
-extern uint8_t printer_active;               // PRINT is writing to printer_page
+extern std::atomic<uint8_t> printer_active;  // PRINT is writing to printer_page
 extern int32_t printer_page;                 // image index, 0 until the first LPRINT
 extern int32_t printer_col;                  // head column, 1 to printer_width
 extern int32_t printer_width;                // line length, set by WIDTH LPRINT
@@ -24,3 +24,8 @@ void lprint_string(const RtString* s, int32_t line_break);
 int32_t lpos(int32_t n);
 // Hands printer_page to the printer (the caller clears it and printer_dirty).
 void printer_hand_over();
+// Update thread, every pass: a page left dirty for 10 seconds since the last LPRINT is
+// handed over; the page is cleared to colour 15 before the next LPRINT writes to it.
+void printer_check();
+// Shutdown: hands over a page that is still dirty.
+void printer_flush_at_exit();

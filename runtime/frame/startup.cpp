@@ -1,6 +1,7 @@
 // Start-up in its fixed order, the worker threads' loops and the orderly shutdown.
 #include <cstring>
 
+#include "runtime/console/printer.h"
 #include "runtime/display/fonts.h"
 #include "runtime/display/images.h"
 #include "runtime/display/palettes.h"
@@ -59,7 +60,8 @@ void timer_thread() {
   shutdown_started.store(1);
   event_pending.store(1);
   while (threads_done.load() != 3) platform::sleep_ms(16);
-  // (printer page and open files: handed over and closed here once those services exist)
+  printer_flush_at_exit();
+  // (open files are closed here once the file services exist)
   platform::exit_process(0);
 }
 
@@ -72,7 +74,8 @@ void update_thread() {
     platform::sleep_ms(1);
     if (stop_request.load(relaxed) != 0) break;
     frame_pass = !frame_pass;
-    // (printer check, frame building and lock-key polling join this pass with their Parts)
+    printer_check();
+    // (frame building and lock-key polling join this pass with their subsystems)
   }
   shutdown();
 }

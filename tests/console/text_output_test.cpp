@@ -281,4 +281,33 @@ TEST_F(GameScreenTest, PrinterLineLengthWraps) {
   EXPECT_EQ(lpos(0), 3);
 }
 
+// The update thread's look at the printer page, on the scripted clock.
+TEST_F(GameScreenTest, IdlePrinterPageIsHandedOverAfterTenSeconds) {
+  lprint_string(string_from_text("FIRST"), 1);
+  scripted::advance_clock_ms(9990);
+  printer_check();
+  EXPECT_EQ(printer_pages_handed.load(), 0);
+  EXPECT_EQ(printer_dirty.load(), 1);
+  scripted::advance_clock_ms(10);
+  printer_check();
+  EXPECT_EQ(printer_pages_handed.load(), 1);
+  EXPECT_EQ(printer_dirty.load(), 0);
+  EXPECT_EQ(printer_check_busy.load(), 0);
+  printer_check();  // nothing dirty: nothing more handed over
+  EXPECT_EQ(printer_pages_handed.load(), 1);
+  // The next LPRINT starts on a cleared sheet.
+  lprint_string(string_from_text("SECOND"), 1);
+  const auto rows = text_reader::trimmed(text_reader::read_image(*image_at(printer_page)));
+  EXPECT_EQ(rows[0], "SECOND");
+  EXPECT_EQ(rows[1], "");
+}
+
+TEST_F(GameScreenTest, DirtyPrinterPageIsHandedOverAtExit) {
+  printer_flush_at_exit();
+  EXPECT_EQ(printer_pages_handed.load(), 0);
+  lprint_string(string_from_text("LAST"), 0);
+  printer_flush_at_exit();
+  EXPECT_EQ(printer_pages_handed.load(), 1);
+}
+
 }  // namespace
