@@ -6,8 +6,7 @@
 
 int runtime_main(int argc, char** argv) {
   runtime_start(argc, argv, program_main);
-  // 13.
-  window_run(argc, argv);
+  window_run(argc, argv);  // the window thread stays in the toolkit's loop
   // The window is gone (closed through the window manager): the update thread is
   // shutting down, and returning would run static destruction under the other threads.
   for (;;) platform::sleep_ms(16);

@@ -91,34 +91,26 @@ void park_program_thread() {
 
 void runtime_start(int argc, char** argv, void (*program)()) {
   program_entry = program;
-  // 1. handle pools and the frame ring (with the file and display services)
-  // 2.
+  // The order is fixed: later steps rely on what earlier ones made. The file handle
+  // pools and the frame ring join the front of this list with their subsystems.
   traps_init();
-  // 3.
   exe_folder_init();
-  // 4. font metric defaults and the image table
   font_metrics_init();
   image_table_init();
-  // 5. value block; emulated memory and the scratch block start zeroed
   value_block_init();
   std::memset(LowMemory, 0, sizeof LowMemory);
   std::memset(ScratchBlock, 0, sizeof ScratchBlock);
-  // 6. the store, with its two permanent cmem strings
-  string_store_init();
-  // 7.
+  string_store_init();  // with the permanent empty and one-space cmem strings
   command_string_init(argc, argv);
-  // 8.
   time_base_init();
-  // 9. initial keyboard state: the ring starts empty
+  // The keyboard ring starts empty (head = tail = 0x001E). The held keys and lock
+  // states read at start-up join here with the key-event subsystem.
   LowMemory[kKeyRingHead] = 0x1E;
   LowMemory[kKeyRingTail] = 0x1E;
-  // 10. palettes and glyph sets
   palettes_init();
   glyph_sets_init();
-  // 11. SCREEN 0
-  screen(0, 0, 0, 0, 1);
+  screen(0, 0, 0, 0, 1);  // the 80 by 25 text screen
   locate_50_allowed = 1;
-  // 12.
   platform::start_thread(program_thread);
   platform::start_thread(timer_thread);
   threads_started.store(1);
