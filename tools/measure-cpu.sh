@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 binary=${2:-build/ravok}
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash -c '
   "$0" & pid=$!
   sleep 3
   ticks=$(getconf CLK_TCK)

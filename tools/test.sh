@@ -20,7 +20,7 @@ run_ctest() {  # name, build dir, ctest arguments...
   if [ "${*: -1}" = "--xvfb" ]; then
     set -- "${@:1:$#-1}"
     # A server of its own; one test at a time, since they share its keyboard focus.
-    runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+    runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
     set -- "$@" -j 1
   else
     set -- "$@" -j "$jobs"

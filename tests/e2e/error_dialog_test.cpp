@@ -40,3 +40,13 @@ TEST_F(ErrorDialogTest, ShowsNumberLineAndMessageAndTakesYesThenNo) {
 
   expect_clean_exit(program, 3000);
 }
+
+TEST_F(ErrorDialogTest, DivisionByZeroIsCriticalAndEndsTheProgram) {
+  Child program({RAVOK_ERRORTEST_BINARY, "divide"});
+  const auto box = x.find_window("Critical Error", 10000);
+  ASSERT_TRUE(box) << "no box titled \"Critical Error\"";
+  EXPECT_EQ(dialog_lines(x, *box, 1), std::vector<std::string>{"Division by zero"});
+  EXPECT_FALSE(program.wait_exit(200)) << "the process ends only when the box is closed";
+  x.type_key(*box, "Return");
+  expect_clean_exit(program, 3000);
+}
