@@ -8,26 +8,37 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
-# The sanitizer and fuzzer runtime of clang: the unversioned name where it exists.
-if apt-cache show libclang-rt-dev >/dev/null 2>&1; then
-  packages+=(libclang-rt-dev)
-fi
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+updated=0
+apt_install() {
+  if [ $updated -eq 0 ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
+  echo "Installing: $*"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# Without the unversioned runtime package, take the one matching the installed clang.
-if ! apt-cache show libclang-rt-dev >/dev/null 2>&1; then
-  version=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
-  dpkg-query -W "libclang-rt-${version}-dev" >/dev/null 2>&1 ||
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      "libclang-rt-${version}-dev"
+# clang's sanitizer and fuzzer runtime: the unversioned package where the release has
+# one, else the one that matches the installed clang.
+fuzzer_lib="$(clang -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a"
+if [ ! -f "$fuzzer_lib" ]; then
+  if [ $updated -eq 0 ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
+  if apt-cache show libclang-rt-dev >/dev/null 2>&1; then
+    apt_install libclang-rt-dev
+  else
+    version=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    apt_install "libclang-rt-${version}-dev"
+  fi
 fi
