@@ -28,26 +28,42 @@ RtString* filled(int32_t count, uint8_t byte) {
   return result;
 }
 
-RtString* fold_case(RtString* s, uint8_t first, uint8_t last, int delta) {
-  auto in_range = [first, last](uint8_t c) { return c >= first && c <= last; };
-  auto fold = [&](RtString* t) {
-    // Locals: stores through a byte pointer could alias the descriptor, which would
-    // reload data and len on every byte.
-    uint8_t* bytes = t->data;
-    const int32_t len = t->len;
-    for (int32_t i = 0; i < len; ++i) {
-      const uint8_t c = bytes[i];
-      bytes[i] = in_range(c) ? static_cast<uint8_t>(c + delta) : c;
-    }
-  };
+// Flips the case bit (0x20) of every byte from first to last, both below 0x80. Eight
+// bytes at a time: UCASE$ runs on the whole typed line at every key press.
+void flip_case_bits(uint8_t* bytes, int32_t len, uint8_t first, uint8_t last) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  int32_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit
+    // of at_least is set when the byte is >= first, of above when it is > last.
+    const uint64_t low7 = word & ~kHigh;
+    const uint64_t at_least = low7 + (0x80 - first) * kOnes;
+    const uint64_t above = low7 + (0x7F - last) * kOnes;
+    const uint64_t in_range = at_least & ~above & ~word & kHigh;
+    word ^= in_range >> 2;
+    std::memcpy(bytes + i, &word, 8);
+  }
+  for (; i < len; ++i) {
+    if (bytes[i] >= first && bytes[i] <= last) bytes[i] ^= 0x20;
+  }
+}
+
+// UCASE$ (a..z) and LCASE$ (A..Z).
+RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
   if (s->len == 0) return s;
   if (reusable(s)) {
-    fold(s);
+    flip_case_bits(s->data, s->len, first, last);
     return s;
   }
-  if (std::none_of(s->data, s->data + s->len, in_range)) return s;
+  if (std::none_of(s->data, s->data + s->len,
+                   [first, last](uint8_t c) { return c >= first && c <= last; })) {
+    return s;
+  }
   RtString* copy = copy_slice(s, 0, s->len);
-  fold(copy);
+  flip_case_bits(copy->data, copy->len, first, last);
   return copy;
 }
 
@@ -125,9 +141,9 @@ RtString* func_mid(RtString* s, int32_t start) {
   return slice(s, static_cast<int32_t>(first - 1), static_cast<int32_t>(count));
 }
 
-RtString* func_ucase(RtString* s) { return fold_case(s, 'a', 'z', -0x20); }
+RtString* func_ucase(RtString* s) { return fold_case(s, 'a', 'z'); }
 
-RtString* func_lcase(RtString* s) { return fold_case(s, 'A', 'Z', 0x20); }
+RtString* func_lcase(RtString* s) { return fold_case(s, 'A', 'Z'); }
 
 RtString* func_ltrim(RtString* s) {
   if (s->len == 0 || s->data[0] != ' ') return s;

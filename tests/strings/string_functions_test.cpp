@@ -199,6 +199,28 @@ TEST_F(StringFunctionsTest, UpperCaseOfAConcatenationWorksInPlace) {
   EXPECT_EQ(check_store(), "");
 }
 
+// Case folding works on words of eight bytes: every byte value, at every position of a
+// word and of the tail, against the plain rule.
+TEST_F(StringFunctionsTest, CaseFoldingOfEveryByteAtEveryPosition) {
+  auto reference = [](std::string text, char first, char last) {
+    for (char& c : text) {
+      if (c >= first && c <= last) c = static_cast<char>(c ^ 0x20);
+    }
+    return text;
+  };
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t position = 0; position < 19; ++position) {
+      std::string text = "aZ!{@`mN~qRs0zA9xy";  // neighbours of the ranges' edges
+      text.insert(position, 1, static_cast<char>(value));
+      EXPECT_EQ(text_of(func_ucase(heap_copy(text, true))), reference(text, 'a', 'z'))
+          << value << " at " << position;
+      EXPECT_EQ(text_of(func_lcase(heap_copy(text, true))), reference(text, 'A', 'Z'))
+          << value << " at " << position;
+      string_release_tmps(1, 0);
+    }
+  }
+}
+
 TEST_F(StringFunctionsTest, Instr) {
   struct Case {
     int32_t start;  // 0 with has_start false: INSTR without a start
