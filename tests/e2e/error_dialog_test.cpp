@@ -50,3 +50,17 @@ TEST_F(ErrorDialogTest, DivisionByZeroIsCriticalAndEndsTheProgram) {
   x.type_key(*box, "Return");
   expect_clean_exit(program, 3000);
 }
+
+TEST_F(ErrorDialogTest, ClosingTheWindowWaitsForTheAnswer) {
+  Child program({RAVOK_ERRORTEST_BINARY});
+  const auto box = x.find_window("Unhandled Error #9", 10000);
+  ASSERT_TRUE(box);
+  const auto window = x.find_window("Untitled", 5000);
+  ASSERT_TRUE(window);
+  x.send_delete_window(*window);
+  EXPECT_FALSE(program.wait_exit(500)) << "the process must wait for the dialog";
+  EXPECT_TRUE(x.window_exists(*box));
+  // Yes: the program parks at its next statement, before that statement's own error.
+  x.type_key(*box, "y");
+  expect_clean_exit(program, 3000);
+}
