@@ -17,6 +17,15 @@ std::vector<std::string> dialog_lines(XSession& x, Window dialog, int lines) {
       pixels.data() + margin * width + margin, width - 2 * margin, lines * 16, width));
 }
 
+// Centre of a Yes/No box's button (0 Yes, 1 No): 80 by 28 pixels with 16 between them,
+// centred, 16 pixels above the bottom edge.
+void button_centre(XSession& x, Window box, int button, int* cx, int* cy) {
+  int width = 0, height = 0;
+  x.size_of(box, &width, &height);
+  *cx = (width - 176) / 2 + button * 96 + 40;
+  *cy = height - 16 - 14;
+}
+
 }  // namespace
 
 using ErrorDialogTest = X11Test;
@@ -62,5 +71,19 @@ TEST_F(ErrorDialogTest, ClosingTheWindowWaitsForTheAnswer) {
   EXPECT_TRUE(x.window_exists(*box));
   // Yes: the program parks at its next statement, before that statement's own error.
   x.type_key(*box, "y");
+  expect_clean_exit(program, 3000);
+}
+
+TEST_F(ErrorDialogTest, AnswersWithTheMouse) {
+  Child program({RAVOK_ERRORTEST_BINARY});
+  int cx = 0, cy = 0;
+  const auto first = x.find_window("Unhandled Error #9", 10000);
+  ASSERT_TRUE(first);
+  button_centre(x, *first, 0, &cx, &cy);
+  x.click(*first, cx, cy);
+  const auto second = x.find_window("Unhandled Error #5", 5000);
+  ASSERT_TRUE(second) << "Yes did not continue the program";
+  button_centre(x, *second, 1, &cx, &cy);
+  x.click(*second, cx, cy);
   expect_clean_exit(program, 3000);
 }

@@ -95,6 +95,17 @@ void XSession::type_key(Window window, const char* keysym_name) {
   XSync(display_, False);
 }
 
+void XSession::click(Window window, int x, int y) {
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &root_x, &root_y,
+                        &child);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}
+
 std::vector<uint32_t> XSession::capture(Window window, int* width, int* height) {
   size_of(window, width, height);
   std::vector<uint32_t> pixels;

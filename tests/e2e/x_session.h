@@ -28,6 +28,8 @@ class XSession {
   // Gives the window the keyboard focus, then presses and releases the key (XTest):
   // a keysym name such as "y" or "Pause", optionally prefixed "ctrl+".
   void type_key(Window window, const char* keysym_name);
+  // Moves the pointer to (x, y) of the window and clicks the left button (XTest).
+  void click(Window window, int x, int y);
   // The window's pixels as 0xAARRGGBB, row by row.
   std::vector<uint32_t> capture(Window window, int* width, int* height);
 
