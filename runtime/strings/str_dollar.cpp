@@ -35,9 +35,15 @@ struct RealRules {
 StrText real_text(double value, const RealRules& rules) {
   StrText t{};
   const char sign = std::signbit(value) ? '-' : ' ';
-  if (!std::isfinite(value)) {
+  if (std::isnan(value)) {
+    // The sign bit of a NaN says nothing (the processor's default NaN, as from
+    // INF - INF, has it set), so it is not shown.
+    for (const char* p = " NAN"; *p; ++p) put(t, *p);
+    return t;
+  }
+  if (std::isinf(value)) {
     put(t, sign);
-    for (const char* p = std::isnan(value) ? "NAN" : "INF"; *p; ++p) put(t, *p);
+    for (const char* p = "INF"; *p; ++p) put(t, *p);
     return t;
   }
 

@@ -23,8 +23,8 @@ StrText str_text(uint16_t value);
 StrText str_text(uint32_t value);
 StrText str_text(uint64_t value);
 // Single: 7 significant digits; double: 16, with the exponent letter D. Fixed notation
-// while it stays short, otherwise exponent notation. Infinities and NaNs read "INF" and
-// "NAN" after the sign character.
+// while it stays short, otherwise exponent notation. Infinities read " INF" or "-INF";
+// NaNs read " NAN" whatever their sign bit.
 StrText str_text(float value);
 StrText str_text(double value);
 
