@@ -201,6 +201,59 @@ TEST_F(PrintUsing, RoundsHalfUpOnTheExactDigits) {
   });
 }
 
+// Rounding that carries into a new leading digit: a fixed field widens with '%', an
+// exponent field keeps its digit positions and takes the new exponent, and an overflow
+// of the first pass does not outlive the rounded one.
+TEST_F(PrintUsing, RoundingCarriesIntoANewDigit) {
+  expect_cases({
+      {"##", {S(99.5f)}, "%100"},
+      {"##", {S(-9.5f)}, "%-10"},
+      {"#", {S(-0.5f)}, "%-1"},
+      {".#", {S(0.96f)}, "%1.0"},
+      {"#,###", {S(9999.5f)}, "%10,000"},
+      {"##", {S(0.5f)}, " 1"},
+      // The first digit of the value lies beyond the printed places.
+      {"#.##", {D(0.0096)}, "0.01"},
+      {"#.##", {D(0.0046)}, "0.00"},
+      {"#.##", {D(0.0006)}, "0.00"},
+      {"##.##^^^^", {D(9.9999)}, " 1.00D+01"},
+      {"###.##^^^^", {D(999.999)}, " 10.00D+02"},
+      {".##^^^^", {D(0.9999)}, "0.1D+01"},
+      {"#.##^^^^", {D(9.9999e98)}, "%0.10D+100"},  // the carry needs a third exponent digit
+      {"#.##^^^^", {D(9.9999e-101)}, "0.10D-99"},  // and here it no longer needs one
+      {"##^^^^", {U(std::numeric_limits<uint64_t>::max())}, " 2E+19"},
+  });
+}
+
+TEST_F(PrintUsing, LargestAndSmallestValues) {
+  expect_cases({
+      {"#", {S(FLT_MAX)}, "%340282346638528859811704183484516925440"},
+      {"#.##^^^^", {S(FLT_MAX)}, "0.34E+39"},
+      {"#.##^^^^", {S(1e-45f)}, "0.14E-44"},  // the smallest denormal
+      {"##.##^^^^^", {D(DBL_MAX)}, " 1.80D+308"},
+      {"#.##^^^^", {D(4.9e-324)}, "%0.49D-323"},
+      {"#.#", {D(4.9e-324)}, "0.0"},
+      {"#", {I(std::numeric_limits<int64_t>::max())}, "%9223372036854775807"},
+      {"#.##^^^^", {I(std::numeric_limits<int64_t>::min())}, "-.92E+19"},
+      {"#.##^^^^^", {F(3.6e-4951L)}, "%0.36F-4950"},  // the smallest extended denormal
+  });
+}
+
+// The sign comes from the formatted text, so a negative zero and a negative value that
+// rounds to zero both keep their minus.
+TEST_F(PrintUsing, NegativeZero) {
+  expect_cases({
+      {"#.##", {S(-0.0f)}, "-.00"},
+      {"##.##", {D(-0.0)}, "-0.00"},
+      {"+#.##", {S(-0.0f)}, "-0.00"},
+      {"#.##-", {S(-0.0f)}, "0.00-"},
+      {"#.##^^^^", {S(-0.0f)}, "-.00E+00"},
+      {"#.##^^^^", {F(-0.0L)}, "-.00F+00"},
+      {"#.##", {S(-0.004f)}, "-.00"},
+      {"#", {S(-0.4f)}, "-"},
+  });
+}
+
 // Extended values between -1 and 1 must print as single and double values do: no
 // digit may be lost or gained when a leading zero has no integer position to go to.
 TEST_F(PrintUsing, ExtendedValuesBelowOne) {
@@ -277,6 +330,52 @@ TEST_F(PrintUsing, LiteralsAndPictureReuse) {
       {"_&&", {T("x")}, "&x"},
       {"# #", {I(1), I(2), I(3)}, "1 23 "},
   });
+}
+
+// Fewer values than fields leave the rest of the picture unprinted; more values start
+// the picture again, and literals after the last field are printed only when a value
+// has reached them.
+TEST_F(PrintUsing, ValuesAndFieldsOutOfStep) {
+  expect_cases({
+      {"#:#:#", {I(1)}, "1:"},
+      {"#:#:#", {I(1), I(2)}, "1:2:"},
+      {"#:#:#", {I(1), I(2), I(3)}, "1:2:3"},
+      {"#:#:#", {I(1), I(2), I(3), I(4), I(5)}, "1:2:34:5:"},
+      {"<#>", {I(1), I(2), I(3)}, "<1><2><3>"},
+      {"# items", {I(1), I(2)}, "1 items2 items"},
+      {"& has # points.", {T("a"), I(3), T("b"), I(4)}, "a has 3 points.b has 4 points."},
+      {"& has # points.", {T("a")}, "a has "},
+  });
+}
+
+TEST_F(PrintUsing, ReturnsTheStartOfTheNextField) {
+  struct PositionCase {
+    const char* picture;
+    std::vector<Value> values;
+    std::vector<int32_t> returned;
+  };
+  const std::vector<PositionCase> cases = {
+      {"ab#cd##ef", {I(1), I(2), I(3)}, {5, 0, 5}},
+      {"#", {I(1), I(2)}, {0, 0}},
+      {"&=#.#", {T("x"), S(1), T("y")}, {2, 0, 2}},
+      {"_##", {I(1), I(2)}, {0, 0}},
+      {"!\\ \\", {T("a"), T("b"), T("c")}, {1, 0, 1}},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(std::string("picture [") + c.picture + "]");
+    RtString* output = permanent("");
+    RtString* picture = permanent(c.picture);
+    int32_t position = 0;
+    std::vector<int32_t> returned;
+    for (const Value& v : c.values) {
+      position = place(picture, v, position, output);
+      returned.push_back(position);
+    }
+    EXPECT_EQ(returned, c.returned);
+    EXPECT_EQ(pending_error.load(), 0u);
+    string_free(picture);
+    string_free(output);
+  }
 }
 
 TEST_F(PrintUsing, Errors) {
