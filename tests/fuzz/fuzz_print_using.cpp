@@ -1,9 +1,12 @@
 // Random pictures with random values of every type through the PRINT USING entry
 // points. Beyond crashes and sanitizer reports it checks that each call returns a
-// position inside the picture and appends no more than the picture and value explain.
+// position inside the picture, appends no more than the picture and value explain, and
+// lays a number out as its extended-precision twin does.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,6 +76,40 @@ void check(bool ok, const char* what) {
   }
 }
 
+// The same value in extended precision, where its digits are the same: the extended
+// entry point reaches them by another road (fixed notation, or the exponent notation of
+// values below 1), so the two layouts must agree but for the exponent letter. Doubles
+// of 1E255 and more have more exact digits than the 256 taken from a double.
+bool extended_twin(const Value& v, long double& twin, char& letter) {
+  switch (v.kind) {
+    case single: twin = v.f; letter = 'E'; return std::isfinite(v.f);
+    case double_: twin = v.d; letter = 'D'; return std::isfinite(v.d) && std::fabs(v.d) < 1e255;
+    case int64: twin = static_cast<long double>(v.i); letter = 'E'; return true;
+    case uint64: twin = static_cast<long double>(v.u); letter = 'E'; return true;
+    default: return false;
+  }
+}
+
+void check_twin(RtString* picture, int32_t start, const Value& v, const std::string& text,
+                int32_t returned) {
+  long double twin = 0;
+  char letter = 0;
+  if (!extended_twin(v, twin, letter)) return;
+  RtString* output = string_new(0, false);
+  const int32_t next = using_float(picture, twin, start, output);
+  check(pending_error.load() == 0, "extended twin raised an error");
+  check(next == returned, "extended twin returned another position");
+  const std::string got(reinterpret_cast<const char*>(output->data),
+                        static_cast<size_t>(output->len));
+  bool same = got.size() == text.size();
+  for (size_t k = 0; same && k < text.size(); ++k) {
+    same = got[k] == text[k] || (text[k] == letter && got[k] == 'F');
+  }
+  if (!same) std::fprintf(stderr, "[%s] vs extended [%s]\n", text.c_str(), got.c_str());
+  check(same, "extended twin laid out differently");
+  string_free(output);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Value& v : values) {
     if (error_is_pending()) break;
     const size_t before = static_cast<size_t>(output->len);
+    const int32_t start = position;
     switch (v.kind) {
       case single: position = using_single(picture, v.f, position, output); break;
       case double_: position = using_double(picture, v.d, position, output); break;
@@ -118,6 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "appended text longer than the picture and value explain");
     const uint32_t error = pending_error.load();
     check(error == 0 || error == 5 || error == 13, "unexpected error number");
+    if (error == 0) {
+      // A copy: the twin's output may make the store move the bytes of this one.
+      const std::string appended(reinterpret_cast<const char*>(output->data) + before,
+                                 static_cast<size_t>(output->len) - before);
+      check_twin(picture, start, v, appended, position);
+    }
   }
   string_free(picture);
   string_free(output);

@@ -35,8 +35,10 @@ void check_integer(T value, const char* pattern) {
 void check_real(double value, const StrText& t, double tolerance) {
   check(t.len >= 2 && t.len <= 31, "length", t);
   check(t.bytes[0] == ' ' || t.bytes[0] == '-', "sign character", t);
-  if (!std::isfinite(value)) return;
   std::string text(t.bytes, static_cast<size_t>(t.len));
+  if (std::isnan(value)) check(text == " NAN", "NaN", t);
+  if (std::isinf(value)) check(text == (value < 0 ? "-INF" : " INF"), "infinity", t);
+  if (!std::isfinite(value)) return;
   for (char& c : text) c = c == 'D' ? 'E' : c;
   char* end = nullptr;
   // Read back in extended precision: 16 digits of the largest double exceed its range.
