@@ -29,7 +29,13 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, int32_t mode_pass
     return 0;
   }
   const RtImage* from = dest();
-  const int32_t index = image_create(width, height, mode_passed ? mode : from->mode);
+  const int32_t image_mode = mode_passed ? mode : from->mode;
+  // A size the record cannot hold is as illegal as one below 1.
+  if (!image_size_fits(width, height, image_mode)) {
+    raise_error(5);
+    return 0;
+  }
+  const int32_t index = image_create(width, height, image_mode);
   if (index == 0) return -1;
   if (!mode_passed) {
     RtImage* im = image_at(index);
@@ -54,11 +60,11 @@ void free_image(int32_t handle, int32_t passed) {
       raise_error(5);
       return;
     }
-    if (!image_is_live(-handle)) {
+    index = handle_index(handle);
+    if (!image_is_live(index)) {
       raise_error(258);
       return;
     }
-    index = -handle;
   }
   if (image_at(index)->image_flags & kImageIsPage) {
     raise_error(5);

@@ -189,8 +189,13 @@ int32_t image_slot_free(int32_t index) {
   return 1;
 }
 
+bool image_size_fits(int32_t width, int32_t height, int32_t mode) {
+  const int32_t limit = mode == 0 ? kMaxTextSize : kMaxPixelSize;
+  return width >= 1 && height >= 1 && width <= limit && height <= limit;
+}
+
 int32_t image_create_on(uint8_t* memory, int32_t width, int32_t height, int32_t mode) {
-  if (width < 1 || height < 1) return 0;
+  if (!image_size_fits(width, height, mode)) return 0;
   const int32_t index = image_slot_new();
   RtImage* im = image_at(index);
   im->data = memory;
@@ -273,6 +278,10 @@ void image_destroy(int32_t index) {
 }
 
 bool page_ensure(int32_t page) {
+  if (page < 0 || page > kMaxPage) {
+    raise_error(5);
+    return false;
+  }
   try {
     if (page >= page_count) {
       page_table.resize(static_cast<std::size_t>(page) + 1, 0);
@@ -310,7 +319,7 @@ bool page_ensure(int32_t page) {
 
 int32_t resolve_image(int32_t handle_or_page) {
   if (handle_or_page < 0) {
-    const int32_t index = -handle_or_page;
+    const int32_t index = handle_index(handle_or_page);
     if (!image_is_live(index)) {
       raise_error(258);
       return 0;

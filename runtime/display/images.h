@@ -60,6 +60,20 @@ struct RtImage {
 // Copies the graphics-state block (gview_x1 through draw_scale) from one record to another.
 void copy_graphics_state(RtImage* to, const RtImage* from);
 
+// Largest sizes a record holds: 16-bit pixel counts, and text pages whose cursor
+// (16-bit signed) can reach every cell.
+inline constexpr int32_t kMaxPixelSize = 65535;
+inline constexpr int32_t kMaxTextSize = 32767;
+// Whether an image of this size and mode fits the record's fields (sizes of at least 1).
+bool image_size_fits(int32_t width, int32_t height, int32_t mode);
+
+// Highest page number; a larger one is refused before the page table grows.
+inline constexpr int32_t kMaxPage = 65535;
+
+// The table index a (negative) handle names; 0, never a live image, for the most
+// negative number, which has no positive counterpart.
+inline int32_t handle_index(int32_t handle) { return handle == INT32_MIN ? 0 : -handle; }
+
 // The table grows in chunks of this many records; a record never moves once made.
 inline constexpr int32_t kImageChunk = 4096;
 
@@ -101,7 +115,8 @@ void image_reset(int32_t index);
 int32_t image_set_font(int32_t font, int32_t index);
 // Frees the owned memory and palette of image `index` and releases its record.
 void image_destroy(int32_t index);
-// Makes page `page` if it does not exist yet; false (error 7 raised) when memory ran out.
+// Makes page `page` if it does not exist yet; false with error 5 raised for a page number
+// above kMaxPage or before any screen exists, error 7 when memory ran out.
 bool page_ensure(int32_t page);
 // Negative: an image handle (error 258 when not live, result 0); otherwise a page number,
 // made if needed.

@@ -194,30 +194,31 @@ bool screen_mode_exists(int32_t mode) {
   return mode == 0 || mode == 1 || mode == 2 || (mode >= 7 && mode <= 13);
 }
 
-// The font a pixel page takes for a WIDTH request, or 0 when none fits.
+// The font a pixel page takes for a WIDTH request, or 0 when none fits. The products
+// are 64-bit so that huge values cannot wrap round to the page's size.
 int32_t fitting_font(const RtImage* im, int32_t cols, int32_t rows, bool has_cols, bool has_rows) {
-  const int32_t w = im->width, h = im->height;
-  const bool cols_fit = has_cols && w == cols * 8;
+  const int64_t w = im->width, h = im->height;
+  const int64_t c = cols, r = rows;
+  const bool cols_fit = has_cols && w == c * 8;
   const int32_t mode = im->mode;
+  const bool ega = mode == 9 || mode == 10, vga = mode == 11 || mode == 12;
   int32_t row_font = 0;
   if (has_rows) {
-    if (h == rows * 8) {
+    if (h == r * 8) {
       row_font = 8;
-    } else if ((mode == 9 || mode == 10) && h == rows * 14) {
+    } else if (ega && h == r * 14) {
       row_font = 14;
-    } else if ((mode == 9 || mode == 10) && rows == 43 && h == 350) {
+    } else if (ega && r == 43 && h == 350) {
       row_font = 8;
-    } else if ((mode == 11 || mode == 12) && h == rows * 16) {
+    } else if (vga && h == r * 16) {
       row_font = 16;
     }
   }
-  const bool small_only = mode == 1 || mode == 2 || mode == 7 || mode == 8 || mode == 13;
-  if (small_only && row_font != 8) row_font = 0;
   if (has_cols && has_rows) return cols_fit ? row_font : 0;
   if (has_rows) return row_font;
   if (!cols_fit) return 0;
-  if (small_only) return 8;
-  return font_height[im->font] > 8 ? (mode == 9 || mode == 10 ? 14 : 16) : 8;
+  if (!ega && !vga) return 8;
+  return font_height[im->font] > 8 ? (ega ? 14 : 16) : 8;
 }
 
 void width_of_printer(int32_t columns, int32_t passed) {
@@ -228,20 +229,27 @@ void width_of_printer(int32_t columns, int32_t passed) {
   }
 }
 
+// Before a screen page is rebuilt, pages 1 and up go; a destination on one of them has
+// moved to page 0 by then, and the rebuild applies to page 0. Returns the destination.
+RtImage* free_pages_of_destination() {
+  if (dest()->image_flags & kImageIsPage) free_pages_above_first();
+  return dest();
+}
+
 // A 32-bit or 256-colour destination takes a new pixel size.
-void resize_image(RtImage* im, int32_t columns, int32_t rows, int32_t passed) {
+void resize_image(int32_t columns, int32_t rows, int32_t passed) {
+  RtImage* im = dest();
   const int32_t cw = font_cell_width(im->font), ch = font_height[im->font];
   if (((passed & 1) && columns < 1) || ((passed & 2) && rows < 1)) return raise_error(5), void();
   const int64_t w = (passed & 1) ? int64_t{columns} * cw : im->width;
   const int64_t h = (passed & 2) ? int64_t{rows} * ch : im->height;
   // The record keeps 16-bit sizes.
-  if (w > 65535 || h > 65535) return raise_error(5), void();
+  if (w > kMaxPixelSize || h > kMaxPixelSize) return raise_error(5), void();
   if (w == im->width && h == im->height) return;
-  const int32_t index = dest_image;
-  const bool screen_page = im->image_flags & kImageIsPage;
-  const bool locked = screen_page && lock_in_use();
+  const bool locked = (im->image_flags & kImageIsPage) && lock_in_use();
   if (locked) display_lock_take();
-  if (screen_page) free_pages_above_first();
+  im = free_pages_of_destination();
+  const int32_t index = dest_image;
   const uint32_t fg = im->fg, bg = im->bg;
   const int32_t font = im->font;
   auto* memory = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(w * h), im->bytes_per_pixel));
@@ -262,9 +270,14 @@ void resize_image(RtImage* im, int32_t columns, int32_t rows, int32_t passed) {
   if (locked) display_lock_release();
 }
 
-void refont_pixel_page(RtImage* im, int32_t font) {
+// A pixel destination keeps its size and takes another font; the page is cleared.
+void refont_pixel_page(int32_t font) {
+  // Pages the frame builder may be showing are freed and page 0 is cleared: the same
+  // rebuild as a resize, so it takes the lock the same way.
+  const bool locked = (dest()->image_flags & kImageIsPage) && lock_in_use();
+  if (locked) display_lock_take();
+  RtImage* im = free_pages_of_destination();
   const int32_t index = dest_image;
-  if (im->image_flags & kImageIsPage) free_pages_above_first();
   const uint32_t fg = im->fg, bg = im->bg;
   const bool keeps_window = im->mode >= 9 && im->mode <= 12;
   const float window[4] = {im->win_x1, im->win_y1, im->win_x2, im->win_y2};
@@ -279,6 +292,7 @@ void refont_pixel_page(RtImage* im, int32_t font) {
     im->win_y2 = window[3];
     im->view_state = 0;
   }
+  if (locked) display_lock_release();
 }
 
 }  // namespace
@@ -292,8 +306,13 @@ void screen(int32_t mode, int32_t colour_switch, int32_t active_page, int32_t vi
   const int32_t first = page_table[0];
   if (passed & 1) {
     if (mode < 0) {
-      if (!image_is_live(-mode)) return raise_error(258), void();
-      if (-mode != first) new_screen = true;
+      const int32_t image = handle_index(mode);
+      if (!image_is_live(image)) return raise_error(258), void();
+      // Another page of this screen would be freed with the old screen it belongs to.
+      if (image != first && (image_at(image)->image_flags & kImageIsPage)) {
+        return raise_error(5), void();
+      }
+      if (image != first) new_screen = true;
     } else {
       if (!screen_mode_exists(mode)) return raise_error(5), void();
       if (first == 0 || image_at(first)->mode != mode) new_screen = true;
@@ -329,7 +348,7 @@ void screen(int32_t mode, int32_t colour_switch, int32_t active_page, int32_t vi
     free_screen();
     int32_t index;
     if (mode < 0) {
-      index = -mode;
+      index = handle_index(mode);
       screen_is_image = 1;
     } else {
       index = make_first_page(mode, previous);
@@ -371,8 +390,8 @@ void pcopy(int32_t source, int32_t destination) {
   if (error_is_pending()) return;
   auto side = [](int32_t n) -> int32_t {
     if (n < 0) {
-      if (!image_is_live(-n)) return raise_error(5), 0;
-      return -n;
+      if (!image_is_live(handle_index(n))) return raise_error(5), 0;
+      return handle_index(n);
     }
     return page_ensure(n) ? page_table[n] : 0;
   };
@@ -397,7 +416,7 @@ void width(int32_t which, int32_t columns, int32_t rows, int32_t passed) {
   const bool has_cols = passed & 1, has_rows = passed & 2;
   if (!has_cols && !has_rows) return raise_error(5), void();
   RtImage* im = dest();
-  if (im->mode == 32 || im->mode == 256) return resize_image(im, columns, rows, passed);
+  if (im->mode == 32 || im->mode == 256) return resize_image(columns, rows, passed);
   if (im->is_text) {
     const int32_t c = has_cols ? columns : im->width;
     const int32_t r = has_rows ? rows : im->height;
@@ -415,7 +434,7 @@ void width(int32_t which, int32_t columns, int32_t rows, int32_t passed) {
   }
   const int32_t font = fitting_font(im, columns, rows, has_cols, has_rows);
   if (font != 0) {
-    if (font != im->font) refont_pixel_page(im, font);
+    if (font != im->font) refont_pixel_page(font);
     return;
   }
   const bool text_cols = columns == 40 || columns == 80;

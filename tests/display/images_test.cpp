@@ -152,3 +152,81 @@ TEST(ImageTable, GrowsInChunksWithoutMovingRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+class ImageLimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_console_runtime(); }
+};
+
+// Sizes a record cannot hold (16-bit pixels; text cursors are 16-bit signed) are refused
+// instead of being cut down to a size that no longer matches the memory.
+TEST_F(ImageLimitsTest, NewImageSizesTheRecordCannotHold) {
+  struct Case {
+    int32_t w, h, mode;
+    unsigned error;
+  };
+  const Case cases[] = {{65536, 1, 13, 5}, {1, 65536, 13, 5}, {65535, 1, 13, 0},
+                        {32768, 1, 0, 5},  {1, 32768, 0, 5},  {32767, 1, 0, 0}};
+  for (const Case& c : cases) {
+    pending_error.store(0);
+    const int32_t handle = new_image(c.w, c.h, c.mode, 1);
+    EXPECT_EQ(pending_error.load(), c.error) << c.w << "x" << c.h << " mode " << c.mode;
+    if (c.error == 0) {
+      ASSERT_LT(handle, -1);
+      EXPECT_EQ(image_at(-handle)->width, c.w);
+      EXPECT_EQ(image_at(-handle)->height, c.h);
+    } else {
+      EXPECT_EQ(handle, 0);
+    }
+  }
+}
+
+// The most negative number has no positive counterpart: it is no handle.
+TEST_F(ImageLimitsTest, MostNegativeHandleIsInvalid) {
+  constexpr int32_t kMin = INT32_MIN;
+  struct Case {
+    const char* name;
+    void (*call)();
+    unsigned error;
+  };
+  const Case cases[] = {
+      {"set_dest", [] { set_dest(kMin); }, 258},
+      {"free_image", [] { free_image(kMin, 1); }, 258},
+      {"image_width", [] { image_width(kMin, 1); }, 258},
+      {"screen", [] { screen(kMin, 0, 0, 0, 1); }, 258},
+      {"pcopy from", [] { pcopy(kMin, 0); }, 5},
+      {"pcopy to", [] { pcopy(0, kMin); }, 5},
+  };
+  for (const Case& c : cases) {
+    pending_error.store(0);
+    c.call();
+    EXPECT_EQ(pending_error.load(), c.error) << c.name;
+    EXPECT_EQ(dest_image, page_table[0]) << c.name;
+  }
+}
+
+// A page number far beyond any screen is refused before the page table grows.
+TEST_F(ImageLimitsTest, HugePageNumbersAreRefused) {
+  screen(12, 0, 0, 0, 1);
+  struct Case {
+    const char* name;
+    void (*call)();
+  };
+  const Case cases[] = {
+      {"pcopy", [] { pcopy(0, INT32_MAX); }},
+      {"screen active page", [] { screen(0, 0, INT32_MAX, 0, 4); }},
+      {"screen visual page", [] { screen(0, 0, 0, INT32_MAX, 12); }},
+      {"set_dest", [] { set_dest(INT32_MAX); }},
+  };
+  for (const Case& c : cases) {
+    pending_error.store(0);
+    c.call();
+    EXPECT_EQ(pending_error.load(), 5u) << c.name;
+    EXPECT_EQ(page_count, 1) << c.name;
+    EXPECT_EQ(dest_image, page_table[0]) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "runtime/console/console_statements.h"
 #include "runtime/console/text_output.h"
@@ -10,6 +12,7 @@
 #include "runtime/display/screen_statements.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/low_memory.h"
+#include "runtime/frame/runtime.h"
 #include "tests/support/console_fixture.h"
 
 namespace {
@@ -218,6 +221,115 @@ TEST_F(ScreenTest, WidthOfA32BitImageResizesIt) {
   EXPECT_EQ(dest()->font, 16);
   width(0, 0, 0, 2);
   EXPECT_EQ(pending_error.load(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+class ScreenEdgeTest : public ScreenTest {};
+
+// Column and row counts whose pixel size overflows 32 bits must not wrap around to a
+// size that happens to fit the page.
+TEST_F(ScreenEdgeTest, WidthWithHugeValuesOnThePixelScreen) {
+  game_screen();
+  struct Case {
+    int32_t cols, rows, passed;
+  };
+  // (2^29 + 80) * 8 and (2^29 + 60) * 8 are 640 and 480 modulo 2^32.
+  for (Case c : {Case{536870992, 0, 1},
+                 Case{0, 536870972, 2}, Case{536870992, 536870972, 3}}) {
+    pending_error.store(0);
+    width(0, c.cols, c.rows, c.passed);
+    EXPECT_EQ(pending_error.load(), 5u) << c.cols << "," << c.rows;
+    EXPECT_EQ(dest()->mode, 12);
+    EXPECT_EQ(dest()->font, 16);
+  }
+}
+
+// WIDTH frees pages 1 and up; a destination on one of them moves to page 0 first, and
+// the new size or font is given to page 0.
+TEST_F(ScreenEdgeTest, WidthWithTheDestinationOnPageOne) {
+  game_screen();
+  screen(0, 0, 1, 1, 12);
+  ASSERT_EQ(pending_error.load(), 0u);
+  const int32_t page1 = page_table[1];
+  width(0, 0, 60, 2);
+  ASSERT_EQ(pending_error.load(), 0u);
+  EXPECT_EQ(dest_image, page_table[0]);
+  EXPECT_EQ(display_image.load(), page_table[0]);
+  EXPECT_EQ(page_table[1], 0);
+  EXPECT_FALSE(image_is_live(page1));
+  EXPECT_EQ(dest()->font, 8);
+  EXPECT_EQ(dest()->view_bottom, 59);
+
+  // The same on a screen made of a 32-bit image: page 0 takes the new size.
+  const int32_t handle = new_image(100, 50, 32, 1);
+  screen(handle, 0, 0, 0, 1);
+  screen(0, 0, 1, 1, 12);
+  ASSERT_EQ(pending_error.load(), 0u);
+  const int32_t page1_32 = page_table[1];
+  width(0, 20, 0, 1);
+  ASSERT_EQ(pending_error.load(), 0u);
+  EXPECT_EQ(dest_image, -handle);
+  EXPECT_EQ(dest()->width, 160);
+  EXPECT_FALSE(image_is_live(page1_32));
+}
+
+// A page of the current screen cannot become page 0 of a new screen made of it: the
+// old screen's pages are freed when the new one is made.
+TEST_F(ScreenEdgeTest, ScreenWithTheHandleOfAnotherPageIsRefused) {
+  game_screen();
+  ASSERT_TRUE(page_ensure(1));
+  const int32_t first = page_table[0];
+  screen(-page_table[1], 0, 0, 0, 1);
+  EXPECT_EQ(pending_error.load(), 5u);
+  EXPECT_EQ(page_table[0], first);
+  EXPECT_EQ(page_count, 2);
+  EXPECT_TRUE(image_is_live(page_table[1]));
+  pending_error.store(0);
+  screen(-first, 0, 0, 0, 1);  // page 0 itself: nothing changes
+  EXPECT_EQ(pending_error.load(), 0u);
+  EXPECT_EQ(page_count, 2);
+}
+
+// Statements that free or rebuild pages the frame builder may be reading ask for the
+// display lock; page switches and copies do not need it. The cases run in order, each
+// on the screen the one before left.
+TEST_F(ScreenEdgeTest, DisplayLockAroundRebuilds) {
+  struct Case {
+    const char* name;
+    void (*call)();
+    bool locks;
+  };
+  const Case cases[] = {
+      {"WIDTH 80, 50 on the text screen", [] { width(0, 80, 50, 3); }, true},
+      {"SCREEN 12 from text", [] { screen(12, 0, 0, 0, 1); }, true},
+      {"SCREEN 12 repeated", [] { screen(12, 0, 0, 0, 1); }, false},
+      {"WIDTH , 60 on mode 12", [] { width(0, 0, 60, 2); }, true},
+      {"PCOPY 0, 1", [] { pcopy(0, 1); }, false},
+      {"SCREEN , , 1, 1", [] { screen(0, 0, 1, 1, 12); }, false},
+      {"SCREEN of a 32-bit image", [] { screen(new_image(64, 64, 32, 1), 0, 0, 0, 1); }, true},
+      {"WIDTH 20 on the 32-bit screen", [] { width(0, 20, 0, 1); }, true},
+  };
+  threads_started.store(1);
+  frame_builder_running.store(1);
+  for (const Case& c : cases) {
+    std::atomic<bool> stop{false}, asked{false};
+    std::thread builder([&] {
+      while (!stop.load()) {
+        if (display_lock.load() == 1) asked.store(true);
+        display_lock_answer();
+        std::this_thread::yield();
+      }
+    });
+    c.call();
+    stop.store(true);
+    builder.join();
+    EXPECT_EQ(pending_error.load(), 0u) << c.name;
+    EXPECT_EQ(asked.load(), c.locks) << c.name;
+    EXPECT_EQ(display_lock.load(), 0) << c.name;
+  }
 }
 
 }  // namespace
