@@ -247,7 +247,8 @@ void view_print(int32_t top, int32_t bottom, int32_t range_given) {
     im->cursor_row = static_cast<int16_t>(top);
   } else {
     im->view_top = 1;
-    im->view_bottom = static_cast<int16_t>(rows);
+    // A page less than one row high keeps row 1, as a new page does.
+    im->view_bottom = static_cast<int16_t>(rows < 1 ? 1 : rows);
     im->cursor_row = 1;
   }
   im->cursor_col = 1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/console/text_output.h"
+#include "runtime/display/fonts.h"
 #include "runtime/display/images.h"
 
 uint8_t key_line_wanted = 0;
@@ -38,7 +39,7 @@ void clear_last_row(RtImage* im, int32_t cols, int32_t rows) {
     print_bytes(reinterpret_cast<const uint8_t*>(spaces.data()), cols, 0);
     return;
   }
-  const int32_t ch = im->height / rows;
+  const int32_t ch = font_height[im->font];
   const uint32_t colour = im->bg | 0xFF000000u;
   for (int32_t y = (rows - 1) * ch; y < rows * ch; ++y) {
     for (int32_t x = 0; x < im->width; ++x) pixel_store(x, y, colour);
@@ -91,6 +92,11 @@ void refresh_key_line() {
   const uint8_t pending = im->pending_break;
   const uint32_t fg = im->fg, bg = im->bg;
   const int32_t rows = image_text_rows(im), cols = image_text_cols(im);
+  if (rows < 1) {
+    // A page less than one row high has no last row to draw the line on.
+    dest_image = previous;
+    return;
+  }
 
   im->cursor_col = 1;
   im->cursor_row = static_cast<int16_t>(rows);

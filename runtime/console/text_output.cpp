@@ -1,5 +1,6 @@
 #include "runtime/console/text_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,8 @@ uint8_t raw_glyphs = 0;
 
 namespace {
 
-int32_t last_column(const RtImage* im) { return image_text_cols(im); }
+// A page narrower than one cell still has column 1 for the cursor; nothing is drawn there.
+int32_t last_column(const RtImage* im) { return std::max(image_text_cols(im), 1); }
 
 bool is_control(uint32_t code) {
   return code == 7 || code == 9 || code == 10 || code == 11 || code == 12 || code == 13 ||
@@ -44,15 +46,20 @@ bool draw_character(uint32_t code, bool last, int32_t line_break) {
       return true;
     }
   }
-  ++im->cursor_col;
+  // The next column is worked out in 32 bits: on the widest text page it is one past
+  // what the 16-bit cursor holds.
+  const int32_t col = im->cursor_col + 1;
   bool fits;
   if (im->is_text) {
-    fits = im->cursor_col <= im->width;
+    fits = col <= im->width;
   } else {
     const int32_t cw = font_cell_width(im->font);
-    fits = (im->cursor_col - 1) * cw <= im->width - cw;
+    fits = (col - 1) * cw <= im->width - cw;
   }
-  if (fits) return false;
+  if (fits) {
+    im->cursor_col = static_cast<int16_t>(col);
+    return false;
+  }
   if (last && !line_break) {
     // A string that ends in the last column owes its line break to the next output.
     im->cursor_col = static_cast<int16_t>(last_column(im));
@@ -72,11 +79,14 @@ bool control(uint32_t code, bool last, int32_t line_break) {
       platform::sleep_ms(250);
       return false;
     case 9: {
-      bool broken = false;
-      while (dest()->cursor_col & 7) broken = draw_character(' ', last, line_break);
-      // A tab always moves at least one space on: the one drawn at a tab stop.
-      broken = draw_character(' ', last, line_break);
-      return broken;
+      // Spaces up to the next stop (8k + 1), always at least one. The tab ends early
+      // where going on would never reach a stop: when a space filled the last column
+      // and owes the break, or when it wrapped on a page of fewer than 8 columns.
+      while (dest()->cursor_col & 7) {
+        const bool broken = draw_character(' ', last, line_break);
+        if (dest()->pending_break || (broken && last_col < 8)) return broken;
+      }
+      return draw_character(' ', last, line_break);
     }
     case 10:
     case 13:
@@ -99,9 +109,11 @@ bool control(uint32_t code, bool last, int32_t line_break) {
     case 28:
       if (printer_active && printer_col < printer_width) ++printer_col;
       if (im->cursor_row >= im->view_bottom && im->cursor_col >= last_col) return false;
-      if (++im->cursor_col > last_col) {
+      if (im->cursor_col + 1 > last_col) {
         im->cursor_col = 1;
         ++im->cursor_row;
+      } else {
+        ++im->cursor_col;
       }
       return false;
     case 29:
@@ -186,11 +198,12 @@ void print_fit_check(const RtString* s) { print_fit_check_length(s->len); }
 void print_fit_check_length(int32_t length) {
   RtImage* im = dest();
   if (im->pending_break || im->cursor_col == 1) return;
+  // 64-bit sums: an item of any length must not wrap round to one that fits.
   if (im->is_text) {
-    if (im->cursor_col + length - 1 > im->width) next_line();
+    if (int64_t{im->cursor_col} + length - 1 > im->width) next_line();
     return;
   }
-  const int32_t cw = font_cell_width(im->font);
+  const int64_t cw = font_cell_width(im->font);
   // The item's pixel width: a cell per byte (8 pixels, or 16 for the double-width fonts).
   if ((im->cursor_col - 1) * cw + cw * length > im->width) next_line();
 }
@@ -235,7 +248,8 @@ void next_line() {
       bottom[c * 2] = ' ';
       bottom[c * 2 + 1] = attribute;
     }
-  } else {
+  } else if (im->view_bottom <= image_text_rows(im)) {
+    // A page less than one row high has no whole row to move or clear.
     const int32_t ch = font_height[im->font];
     const std::size_t row_bytes = static_cast<std::size_t>(im->width) * im->bytes_per_pixel;
     uint8_t* top = im->data + static_cast<std::size_t>(im->view_top - 1) * ch * row_bytes;
@@ -261,6 +275,8 @@ void put_char(uint32_t code) {
   const int32_t repeat = cw / 8;  // handles 9, 15 and 17 draw every column twice
   const int32_t x0 = (im->cursor_col - 1) * cw;
   const int32_t y0 = (im->cursor_row - 1) * ch;
+  // Only a page smaller than one cell has a cursor cell that is not whole: draw nothing.
+  if (x0 + cw > im->width || y0 + ch > im->height) return;
   const bool draw_fg = im->print_mode == 1 || im->print_mode == 3;
   const bool draw_bg = im->print_mode == 2 || im->print_mode == 3;
   if (im->bytes_per_pixel == 1) {

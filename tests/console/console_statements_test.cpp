@@ -245,3 +245,36 @@ TEST_F(ConsoleTest, KeyLineShowsLabelsOnlyWhenWanted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The label line of a pixel screen covers the cells of the last whole text row, even
+// when the page's height is not a whole number of rows; a page without a whole row has
+// no label line.
+TEST_F(ConsoleTest, KeyLineOnAPixelScreenWithAPartRow) {
+  struct Case {
+    int32_t height;
+    int first_y, end_y;  // the pixel rows the line may change
+  };
+  for (Case c : {Case{47, 16, 32}, Case{8, 0, 0}}) {
+    const int32_t handle = new_image(640, c.height, 12, 1);
+    screen(handle, 0, 0, 0, 1);
+    ASSERT_EQ(take_error(), 0u);
+    std::memset(dest()->data, 9, std::size_t{640} * c.height);
+    key_line_wanted = 1;
+    key_line_shown = 0;
+    refresh_key_line();
+    for (int y = 0; y < c.height; ++y) {
+      int kept = 0;
+      for (int x = 0; x < 640; ++x) kept += dest()->data[y * 640 + x] == 9;
+      if (y >= c.first_y && y < c.end_y) {
+        EXPECT_LT(kept, 640) << "height " << c.height << " y " << y;
+      } else {
+        EXPECT_EQ(kept, 640) << "height " << c.height << " y " << y;
+      }
+    }
+    key_line_wanted = 0;
+  }
+}
+
+}  // namespace

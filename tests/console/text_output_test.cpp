@@ -7,6 +7,7 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/console/printer.h"
 #include "runtime/console/text_output.h"
+#include "runtime/display/image_functions.h"
 #include "runtime/display/images.h"
 #include "runtime/display/screen_statements.h"
 #include "runtime/frame/errors.h"
@@ -311,3 +312,99 @@ TEST_F(GameScreenTest, DirtyPrinterPageIsHandedOverAtExit) {
 }
 
 }  // namespace
+
+// Pages whose size is not a whole number of cells, and cursors on the far edges of
+// large pages: nothing may be written outside the page, and no loop may run forever.
+class PageEdgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_console_runtime(); }
+  // A new image of the destination's kind made the destination.
+  void use_image(int32_t w, int32_t h, int32_t mode) {
+    const int32_t handle = new_image(w, h, mode, 1);
+    ASSERT_LT(handle, -1);
+    set_dest(handle);
+  }
+  bool page_is_blank() {
+    const RtImage* im = dest();
+    const std::size_t bytes = std::size_t{im->width} * im->height * im->bytes_per_pixel;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      if (im->data[i] != 0) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(PageEdgeTest, TabThatFillsTheLastColumnOwesTheBreakAndEnds) {
+  struct Case {
+    const char* name;
+    int32_t w, h, mode;
+    int from, col_after;
+  };
+  // 12 columns of 8 pixels, and a 75-column text image: neither ends on a tab stop.
+  const Case cases[] = {{"pixel image, 12 columns", 100, 48, 12, 9, 12},
+                        {"text image, 75 columns", 75, 3, 0, 73, 75}};
+  for (const Case& c : cases) {
+    use_image(c.w, c.h, c.mode);
+    locate(1, c.from, 0, 0, 0, 3);
+    out("\t", 0);
+    EXPECT_EQ(dest()->cursor_row, 1) << c.name;
+    EXPECT_EQ(dest()->cursor_col, c.col_after) << c.name;
+    EXPECT_EQ(dest()->pending_break, 1) << c.name;
+    // With more text after it the tab goes on from column 1 of the next row.
+    locate(1, c.from, 0, 0, 0, 3);
+    out("\tX", 0);
+    EXPECT_EQ(dest()->cursor_row, 2) << c.name;
+    EXPECT_EQ(dest()->cursor_col, 10) << c.name;
+  }
+}
+
+TEST_F(PageEdgeTest, PixelImagesSmallerThanOneCellAreNotWrittenOutside) {
+  struct Case {
+    const char* name;
+    int32_t w, h;
+  };
+  // No whole 8 by 16 cell fits: zero columns, or zero rows.
+  for (Case c : {Case{"4 pixels wide", 4, 16}, Case{"8 pixels high", 100, 8}}) {
+    use_image(c.w, c.h, 12);
+    out("AB", 1);
+    out("CD", 0);
+    print_comma();
+    out("\t", 0);
+    view_print(0, 0, 0);
+    out("EF", 1);
+    out("GH", 1);
+    EXPECT_TRUE(page_is_blank()) << c.name;
+    EXPECT_GE(dest()->cursor_col, 1) << c.name;
+    EXPECT_GE(dest()->cursor_row, 1) << c.name;
+    EXPECT_EQ(pending_error.load(), 0u) << c.name;
+  }
+}
+
+TEST_F(PageEdgeTest, LastColumnOfTheWidestTextImage) {
+  use_image(32767, 3, 0);
+  locate(1, 32767, 0, 0, 0, 3);
+  out("ab", 0);
+  EXPECT_EQ(dest()->data[32766 * 2], 'a');
+  EXPECT_EQ(dest()->data[32767 * 2], 'b');  // column 1 of row 2
+  EXPECT_EQ(dest()->cursor_row, 2);
+  EXPECT_EQ(dest()->cursor_col, 2);
+  // Cursor right from the last column of a row above the window's bottom.
+  locate(1, 32767, 0, 0, 0, 3);
+  out("\x1c", 0);
+  EXPECT_EQ(dest()->cursor_row, 2);
+  EXPECT_EQ(dest()->cursor_col, 1);
+}
+
+TEST_F(PageEdgeTest, FitCheckOfAHugeItemBreaksTheLine) {
+  struct Case {
+    const char* name;
+    int mode;
+  };
+  for (Case c : {Case{"text page", 0}, Case{"pixel page", 12}}) {
+    screen(c.mode, 0, 0, 0, 1);
+    locate(1, 75, 0, 0, 0, 3);
+    print_fit_check_length(0x7FFFFFFF);
+    EXPECT_EQ(dest()->cursor_row, 2) << c.name;
+    EXPECT_EQ(dest()->cursor_col, 1) << c.name;
+  }
+}
