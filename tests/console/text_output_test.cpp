@@ -408,3 +408,36 @@ TEST_F(PageEdgeTest, FitCheckOfAHugeItemBreaksTheLine) {
     EXPECT_EQ(dest()->cursor_col, 1) << c.name;
   }
 }
+
+// Every built-in font draws its glyphs in cells of its own size, on palette and 32-bit
+// pages alike; reading the page back gives the printed text at the right rows.
+TEST_F(PageEdgeTest, GlyphsOfEveryBuiltInFont) {
+  struct Case {
+    const char* name;
+    int32_t mode;  // SCREEN mode, or 32 for a 32-bit image
+    int32_t font;  // 0: the mode's own font
+    int cols;
+  };
+  const Case cases[] = {{"mode 12, font 16", 12, 0, 80}, {"mode 12, font 8", 12, 8, 80},
+                        {"mode 9, font 14", 9, 0, 80},   {"mode 12, font 17", 12, 17, 40},
+                        {"mode 13, font 8", 13, 0, 40},  {"32-bit, font 9", 32, 9, 40}};
+  for (const Case& c : cases) {
+    if (c.mode == 32) {
+      use_image(640, 200, 32);
+    } else {
+      screen(c.mode, 0, 0, 0, 1);
+    }
+    if (c.font != 0) set_font(c.font, 0, 0);
+    cls(0, 0, 1);  // a repeated SCREEN 12 keeps the page as it was
+    ASSERT_EQ(pending_error.load(), 0u) << c.name;
+    EXPECT_EQ(image_text_cols(dest()), c.cols) << c.name;
+    out("The Ravok 0a", 1);
+    out("", 1);
+    out(std::string(static_cast<std::size_t>(c.cols - 1), '-') + "+$", 1);
+    const auto rows = text_reader::trimmed(text_reader::read_image(*dest()));
+    EXPECT_EQ(rows[0], "The Ravok 0a") << c.name;
+    EXPECT_EQ(rows[1], "") << c.name;
+    EXPECT_EQ(rows[2], std::string(static_cast<std::size_t>(c.cols - 1), '-') + "+") << c.name;
+    EXPECT_EQ(rows[3], "$") << c.name;
+  }
+}
