@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "runtime/frame/errors.h"
 #include "runtime/frame/low_memory.h"
@@ -233,9 +234,10 @@ void heap_fill_mark_after_free() {
   store.heap_used = std::min(last->data - store.heap + last->len + kSpare, store.heap_size);
 }
 
-// The bytes of D's area up to which a string may grow where it stands.
-uint8_t* area_limit(const RtString* d) {
-  return d->in_cmem ? data_block() + store.record_top : store.heap + store.heap_size;
+// How many bytes from D's start it may grow to where it stands, up to its area's end.
+// Distances, not pointers: D's start plus a long source's length may lie far outside.
+int64_t room_to_area_end(const RtString* d) {
+  return d->in_cmem ? (data_block() + store.record_top) - d->data : (store.heap + store.heap_size) - d->data;
 }
 
 void set_fill_mark_to_end(const RtString* d) {
@@ -279,7 +281,7 @@ void assign_longer(RtString* d, RtString* s) {
     for (int32_t i = index + 1; i < list.count; ++i) {
       const RtString* next = list.entries[i];
       if (next == kTombstone || (s->tmp && next == s)) continue;
-      if (d->data + s->len <= next->data) {
+      if (s->len <= next->data - d->data) {
         assign_in_place(d, s);
       } else {
         relocate(d, s);
@@ -290,7 +292,7 @@ void assign_longer(RtString* d, RtString* s) {
     // D, whose bytes D may now grow over) and treat D as the last string.
     list.count = index + 1;
   }
-  if (d->data + s->len <= area_limit(d)) {
+  if (s->len <= room_to_area_end(d)) {
     assign_in_place(d, s);
     set_fill_mark_to_end(d);
     return;
@@ -331,7 +333,7 @@ RtString* string_new_cmem(int32_t length, bool temporary) {
 
 RtString* string_new_fixed(uint8_t* address, int32_t length, bool temporary) {
   RtString* d = descriptor_get();
-  d->len = length;
+  d->len = std::max(length, 0);
   d->data = address;
   d->fixed = 1;
   if (temporary) {
@@ -419,7 +421,10 @@ RtString* string_assign(RtString* dest, RtString* source) {
 RtString* string_concat(RtString* a, RtString* b) {
   if (b->len == 0) return a;
   if (a->len == 0) return b;
-  RtString* joined = string_new(a->len + b->len, true);
+  // No string is longer than 32 bits can count: the area cannot hold such a result.
+  const int64_t length = int64_t{a->len} + b->len;
+  if (length > std::numeric_limits<int32_t>::max()) critical(kHeapAreaFull);
+  RtString* joined = string_new(static_cast<int32_t>(length), true);
   // Read the operands' bytes only now: making the result may have packed the area.
   copy_bytes(joined->data, a->data, a->len);
   copy_bytes(joined->data + a->len, b->data, b->len);

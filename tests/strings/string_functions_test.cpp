@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "runtime/frame/errors.h"
@@ -15,6 +16,9 @@ namespace {
 
 using store_test::check_store;
 using store_test::text_of;
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 class StringFunctionsTest : public ::testing::Test {
  protected:
@@ -45,6 +49,9 @@ TEST_F(StringFunctionsTest, BuildingFunctions) {
       {"SPACE$(-3)", [] { return func_space(-3); }, "", 0},
       {"STRING$(3, 321)", [] { return func_string(3, 321); }, "AAA", 0},
       {"STRING$(-2, 65)", [] { return func_string(-2, 65); }, "", 0},
+      {"CHR$(INT_MIN)", [] { return func_chr(kMin); }, "", 5},
+      {"SPACE$(INT_MIN)", [] { return func_space(kMin); }, "", 0},
+      {"STRING$(INT_MIN, 65)", [] { return func_string(kMin, 65); }, "", 0},
   };
   for (const BuildCase& c : cases) {
     pending_error = 0;
@@ -87,6 +94,16 @@ const SliceCase kSliceCases[] = {
      [](RtString* s) { return func_mid(s, -2147483647, 2147483647); }, "NORTH", "", false},
     {"MID$(s, 2, 2147483647)", [](RtString* s) { return func_mid(s, 2, 2147483647); }, "NORTH", "ORTH", false},
     {"MID$(s, -5)", [](RtString* s) { return func_mid(s, -5); }, "NORTH", "NORTH", true},
+    // Extreme counts and positions are clamped like any other.
+    {"LEFT$(s, INT_MIN)", [](RtString* s) { return func_left(s, kMin); }, "SOUTH", "", false},
+    {"RIGHT$(s, INT_MIN)", [](RtString* s) { return func_right(s, kMin); }, "SOUTH", "", false},
+    {"RIGHT$(s, INT_MAX)", [](RtString* s) { return func_right(s, kMax); }, "SOUTH", "SOUTH", true},
+    {"MID$(s, INT_MIN, INT_MIN)", [](RtString* s) { return func_mid(s, kMin, kMin); }, "NORTH", "", false},
+    {"MID$(s, INT_MIN, INT_MAX)", [](RtString* s) { return func_mid(s, kMin, kMax); }, "NORTH", "", false},
+    {"MID$(s, 3, INT_MIN)", [](RtString* s) { return func_mid(s, 3, kMin); }, "NORTH", "", false},
+    {"MID$(s, INT_MAX, INT_MAX)", [](RtString* s) { return func_mid(s, kMax, kMax); }, "NORTH", "", false},
+    {"MID$(s, INT_MIN)", [](RtString* s) { return func_mid(s, kMin); }, "NORTH", "NORTH", true},
+    {"MID$(s, INT_MAX)", [](RtString* s) { return func_mid(s, kMax); }, "NORTH", "", false},
     {"UCASE$(s)", func_ucase, "look ok", "LOOK OK", false},
     {"UCASE$(s) upper already", func_ucase, "INV", "INV", true},
     {"UCASE$(s) high bytes", func_ucase, "a\xE4z{`", "A\xE4Z{`", false},
@@ -245,6 +262,10 @@ TEST_F(StringFunctionsTest, Instr) {
       {0, false, "NORTHEAST", "EAST", 6},
       {0, false, "EAS", "EAST", 0},
       {0, false, "XEASXEAST", "EAST", 6},
+      {kMin, true, "ABAB", "AB", 1},
+      {kMin, true, "ABAB", "", 0},
+      {kMax, true, "ABAB", "B", 0},
+      {kMax, true, "ABAB", "", 0},
   };
   for (const Case& c : cases) {
     RtString* s = string_from_text(c.s);
@@ -269,7 +290,7 @@ TEST_F(StringFunctionsTest, Asc) {
   };
   const Case cases[] = {
       {"A", 0, 65, 0}, {"\xE9t", 0, 0xE9, 0}, {"", 0, 0, 5},  {"AB", 2, 66, 0},
-      {"AB", 3, 0, 5}, {"AB", 0, 65, 0},      {"AB", -1, 0, 5},
+      {"AB", 3, 0, 5}, {"AB", 0, 65, 0},      {"AB", -1, 0, 5},  {"AB", kMin, 0, 5}, {"AB", kMax, 0, 5},
   };
   for (const Case& c : cases) {
     pending_error = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,41 @@ TEST_F(StringStoreTest, RelocationThatEnlargesTheAreaCopiesFromTheMovedSource) {
   EXPECT_EQ(check_store(), "");
 }
 
+// The operands are read only after making the result has moved the area.
+TEST_F(StringStoreTest, ConcatenationThatEnlargesTheAreaCopiesFromTheMovedOperands) {
+  const std::string left(300000, 'l');
+  const std::string right(300000, 'r');
+  RtString* a = heap_string(left);
+  RtString* b = heap_string(right);
+  uint8_t* const old_area = heap_start();
+  RtString* joined = string_concat(a, b);
+  ASSERT_NE(heap_start(), old_area);
+  EXPECT_EQ(text_of(joined), left + right);
+  EXPECT_EQ(text_of(a), left);
+  EXPECT_EQ(text_of(b), right);
+  EXPECT_EQ(check_store(), "");
+}
+
+// A negative length is a caller's fault; the string is made empty rather than with a
+// length that every later operation would have to distrust.
+TEST_F(StringStoreTest, NegativeLengthsMakeEmptyStrings) {
+  uint8_t bytes[4] = {};
+  const std::pair<const char*, RtString*> made[] = {
+      {"string_new", string_new(-5, false)},
+      {"string_new temporary", string_new(std::numeric_limits<int32_t>::min(), true)},
+      {"string_new_cmem", string_new_cmem(-1, false)},
+      {"string_new_fixed", string_new_fixed(bytes, -3, false)},
+      {"string_new_fixed temporary", string_new_fixed(bytes, std::numeric_limits<int32_t>::min(), true)},
+      {"string_from_literal", string_from_literal("abc", -2)},
+  };
+  for (const auto& [name, s] : made) EXPECT_EQ(s->len, 0) << name;
+  RtString* fixed = made[3].second;
+  string_assign(fixed, string_from_text("XY"));
+  EXPECT_EQ(fixed->len, 0);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(check_store(), "");
+}
+
 TEST_F(StringStoreTest, DescriptorsAreRecycled) {
   RtString* t = string_from_text("X");
   string_release_tmps(1, 0);
@@ -413,7 +450,16 @@ INSTANTIATE_TEST_SUITE_P(
                        string_new_cmem(static_cast<int32_t>(string_record_top() - cmem_used() - 2), true);
                        string_new_fixed(data_block() + 0x200, 4, false);
                      },
-                     "title=\\[Critical Error #15\\]"}),
+                     "title=\\[Critical Error #15\\]"},
+        // A result longer than any string can be: the heap area cannot hold it. The
+        // operands' bytes are never read.
+        CriticalCase{"ConcatTooLong",
+                     [] {
+                       static uint8_t bytes[1];
+                       RtString* half = string_new_fixed(bytes, 1 << 30, true);
+                       string_concat(half, string_new_fixed(bytes, 1 << 30, true));
+                     },
+                     "title=\\[Critical Error #12\\]"}),
     [](const ::testing::TestParamInfo<CriticalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
