@@ -1,5 +1,6 @@
 #include "runtime/frame/value_storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -80,7 +81,8 @@ void value_block_init() {
 }
 
 void* value_alloc(int32_t bytes) {
-  const int64_t n = bytes;
+  // A negative count would move the fill point back over cells in use.
+  const int64_t n = std::max<int64_t>(bytes, 0);
   if (block.next + n < block.size) {
     void* cell = block.base + block.next;
     block.next += n;
@@ -126,6 +128,8 @@ ValidityRecord* validity_new() {
 }
 
 void validity_release(ValidityRecord* record) {
+  // Released already: stacking it again would hand one record to two scopes.
+  if (record->serial == 0) return;
   record->serial = 0;
   if (record->kind == kValidityOwnedBlock) {
     std::free(record->target);
@@ -153,12 +157,23 @@ ArrayDescriptor* string_array_new(int32_t lower, int32_t upper) {
   array->validity = validity_new();
   array->validity->kind = kValidityArray;
   array->lower_bound = lower;
-  array->count = upper + 1 - lower;
   array->multiplier = 1;
+  // Bounds that give no elements, or more than one request to the value block can hold,
+  // make an array without a valid index (error 9). It still gets the one element that
+  // every failed access falls back to, so that such an access stays within the array.
+  int64_t count = int64_t{upper} + 1 - lower;
+  int64_t slot_count = count;
+  constexpr int64_t kMostSlots = std::numeric_limits<int32_t>::max() / static_cast<int64_t>(sizeof(RtString*));
+  if (count < 1 || count > kMostSlots) {
+    raise_error(kSubscriptOutOfRange);
+    count = 0;
+    slot_count = 1;
+  }
+  array->count = static_cast<int32_t>(count);
   // A 64-bit build holds the whole pointer in each 8-byte slot.
-  auto** slots = static_cast<RtString**>(value_alloc(array->count * static_cast<int32_t>(sizeof(RtString*))));
+  auto** slots = static_cast<RtString**>(value_alloc(static_cast<int32_t>(slot_count * sizeof(RtString*))));
   array->data = slots;
-  for (int32_t i = array->count; i-- > 0;) slots[i] = string_new(0, false);
+  for (auto i = static_cast<int32_t>(slot_count); i-- > 0;) slots[i] = string_new(0, false);
   array->flags = 3;
   return array;
 }

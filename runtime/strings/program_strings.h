@@ -8,7 +8,10 @@
 //   procedure_exit(marks);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "runtime/frame/value_storage.h"
 #include "runtime/strings/string_store.h"
@@ -42,12 +45,22 @@ inline int32_t release_condition(const ProcedureMarks& marks, int32_t value) {
 // A string variable (or array element) as its procedure starts: a permanent "".
 inline RtString* string_variable() { return string_new(0, false); }
 
-// A numeric variable's cell, 0 at creation (extended cells: the first 12 bytes).
+// A numeric variable's cell, 0 at creation: 4 bytes for a single, 8 for a double, 32 for
+// an extended value (the 80-bit value in the first 10 bytes; the first 12 are zeroed).
+// Each cell is aligned for its type, so that a double made after a single is not a
+// misaligned access.
 template <typename T>
 T* numeric_variable() {
-  T* cell = static_cast<T*>(value_alloc(sizeof(T)));
-  *cell = T{};
-  return cell;
+  constexpr bool kExtended = std::is_same_v<T, long double>;
+  constexpr int32_t kBytes = kExtended ? 32 : static_cast<int32_t>(sizeof(T));
+  constexpr std::size_t kZeroed = kExtended ? 12 : sizeof(T);
+  const auto mark = reinterpret_cast<uintptr_t>(value_mark());
+  const auto pad = static_cast<int32_t>((alignof(T) - mark % alignof(T)) % alignof(T));
+  auto* cell = static_cast<uint8_t*>(value_alloc(kBytes + pad));
+  // A request that started a new block got the block's start, which malloc aligned.
+  if (reinterpret_cast<uintptr_t>(cell) == mark) cell += pad;
+  std::memset(cell, 0, kZeroed);
+  return reinterpret_cast<T*>(cell);
 }
 
 // A string literal of the source text: a read-only temporary over it, no copy.

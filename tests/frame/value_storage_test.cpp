@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include "runtime/frame/errors.h"
+#include "runtime/strings/program_strings.h"
 #include "runtime/strings/string_store.h"
 
 namespace {
@@ -42,6 +44,34 @@ TEST_F(ValueStorageTest, ARequestThatDoesNotFitStartsABlockOfItPlusTwiceTheSize)
   // A mark from the older block resets to the start of the current one.
   value_release(old_mark);
   EXPECT_EQ(static_cast<uint8_t*>(value_mark()), fresh);
+}
+
+// A negative byte count is a caller's fault: it must not move the fill point back over
+// cells already handed out.
+TEST_F(ValueStorageTest, NegativeRequestTakesNothing) {
+  void* mark = value_mark();
+  EXPECT_EQ(value_alloc(-24), mark);
+  EXPECT_EQ(value_mark(), mark);
+  EXPECT_EQ(value_alloc(std::numeric_limits<int32_t>::min()), mark);
+  EXPECT_EQ(value_mark(), mark);
+}
+
+// Numeric cells: 4, 8 and 32 bytes (the extended value in the first 10, 12 zeroed), each
+// aligned for its type whatever came before it.
+TEST_F(ValueStorageTest, NumericCellsAreZeroAlignedAndOfTheirSize) {
+  auto* single = numeric_variable<float>();
+  EXPECT_EQ(*single, 0.0f);
+  auto* wide = numeric_variable<double>();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % alignof(double), 0u);
+  EXPECT_EQ(*wide, 0.0);
+  numeric_variable<float>();
+  std::memset(value_mark(), 0xAB, 64);  // bytes that a fresh extended cell must not show
+  auto* extended = numeric_variable<long double>();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(extended) % alignof(long double), 0u);
+  EXPECT_EQ(static_cast<uint8_t*>(value_mark()), reinterpret_cast<uint8_t*>(extended) + 32);
+  EXPECT_EQ(*extended, 0.0L);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(extended);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(bytes[i], 0) << i;
 }
 
 TEST_F(ValueStorageTest, BoundCheck) {
@@ -88,6 +118,37 @@ TEST_F(ValueStorageTest, StringArrayElementsAreCheckedPermanentStrings) {
   pending_error = 0;
 }
 
+// Bounds that give no array (upper below lower, or more elements than a 32-bit request
+// can hold) raise error 9; the array then has no valid index, and the element every
+// access falls back to is a real empty string.
+TEST_F(ValueStorageTest, BoundsThatGiveNoArrayRaiseError9) {
+  struct Case {
+    int32_t lower;
+    int32_t upper;
+  };
+  const int32_t kMin = std::numeric_limits<int32_t>::min();
+  const int32_t kMax = std::numeric_limits<int32_t>::max();
+  for (const Case c : {Case{5, 1}, Case{1, -1}, Case{kMax, kMin}, Case{kMin, kMax}, Case{0, 300000000}}) {
+    pending_error = 0;
+    void* before = value_mark();
+    ArrayDescriptor* array = string_array_new(c.lower, c.upper);
+    EXPECT_EQ(pending_error.load(), 9u) << c.lower << " TO " << c.upper;
+    EXPECT_EQ(array->count, 0) << c.lower << " TO " << c.upper;
+    EXPECT_GT(static_cast<uint8_t*>(value_mark()), static_cast<uint8_t*>(before)) << c.lower << " TO " << c.upper;
+    pending_error = 0;
+    RtString** element = string_array_element(array, c.lower);
+    EXPECT_EQ(pending_error.load(), 9u);
+    ASSERT_NE(*element, nullptr);
+    EXPECT_EQ((*element)->len, 0);
+    string_assign(*element, string_from_text("SAFE"));
+    EXPECT_EQ((*element)->len, 4);
+    // The next cell lies after the fallback element, not over it.
+    auto* next = static_cast<RtString**>(value_alloc(8));
+    EXPECT_GT(next, element);
+  }
+  pending_error = 0;
+}
+
 TEST_F(ValueStorageTest, ValidityRecordsTakeSerialsAndAreReused) {
   ValidityRecord* first = validity_new();
   EXPECT_EQ(first->serial, 1073741824u);
@@ -106,6 +167,18 @@ TEST_F(ValueStorageTest, ValidityRecordsTakeSerialsAndAreReused) {
   for (auto& r : records) r = validity_new();
   for (auto* r : records) validity_release(r);
   EXPECT_EQ(validity_new()->serial, 1073741827u + 12000);
+}
+
+// A record released twice is stacked once: two later scopes never share it.
+TEST_F(ValueStorageTest, ReleasingARecordTwiceStacksItOnce) {
+  ValidityRecord* record = validity_new();
+  validity_release(record);
+  validity_release(record);
+  ValidityRecord* first = validity_new();
+  ValidityRecord* second = validity_new();
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->serial, 0u);
+  EXPECT_NE(second->serial, 0u);
 }
 
 TEST_F(ValueStorageTest, GosubStackDoublesAtItsCapacity) {
