@@ -322,12 +322,13 @@ void screen(int32_t mode, int32_t colour_switch, int32_t active_page, int32_t vi
     }
   }
   bool active_passed = passed & 4, visual_passed = passed & 8;
-  if (active_passed && active_page < 0) return raise_error(5), void();
+  // Page numbers are checked before anything changes, also when a new screen is made.
+  if (active_passed && (active_page < 0 || active_page > kMaxPage)) return raise_error(5), void();
   if (active_passed && !visual_passed) {
     visual_page = active_page;
     visual_passed = true;
   }
-  if (visual_passed && visual_page < 0) return raise_error(5), void();
+  if (visual_passed && (visual_page < 0 || visual_page > kMaxPage)) return raise_error(5), void();
   if (active_passed && !new_screen) {
     if (!page_ensure(active_page)) return;
     const int32_t index = page_table[active_page];

@@ -219,6 +219,8 @@ TEST_F(ImageLimitsTest, HugePageNumbersAreRefused) {
       {"screen active page", [] { screen(0, 0, INT32_MAX, 0, 4); }},
       {"screen visual page", [] { screen(0, 0, 0, INT32_MAX, 12); }},
       {"set_dest", [] { set_dest(INT32_MAX); }},
+      {"screen 12 with an active page", [] { screen(12, 0, INT32_MAX, 0, 5); }},
+      {"screen 0 with a visual page", [] { screen(0, 0, 0, 70000, 9); }},
   };
   for (const Case& c : cases) {
     pending_error.store(0);
