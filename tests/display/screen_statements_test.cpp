@@ -333,3 +333,25 @@ TEST_F(ScreenEdgeTest, DisplayLockAroundRebuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new active page takes the graphics state of the page that was active before.
+TEST_F(ScreenEdgeTest, ActivePageSwitchCarriesTheGraphicsState) {
+  game_screen();
+  dest()->gfx_x = 100;
+  dest()->draw_scale = 3;
+  screen(0, 0, 1, 1, 12);
+  ASSERT_EQ(pending_error.load(), 0u);
+  EXPECT_EQ(last_active_page, 1);
+  EXPECT_EQ(dest()->gfx_x, 100.0f);
+  EXPECT_EQ(dest()->draw_scale, 3.0);
+  dest()->gfx_x = 50;
+  screen(0, 0, 0, 1, 12);  // write to page 0, keep showing page 1
+  EXPECT_EQ(dest_image, page_table[0]);
+  EXPECT_EQ(display_image.load(), page_table[1]);
+  EXPECT_EQ(last_active_page, 0);
+  EXPECT_EQ(dest()->gfx_x, 50.0f);
+}
+
+}  // namespace
