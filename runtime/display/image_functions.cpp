@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/console/printer.h"
 #include "runtime/display/display_lock.h"
 #include "runtime/display/fonts.h"
 #include "runtime/display/images.h"
@@ -66,7 +67,9 @@ void free_image(int32_t handle, int32_t passed) {
       return;
     }
   }
-  if (image_at(index)->image_flags & kImageIsPage) {
+  // Pages, and the printer's sheet that LPRINT keeps writing to, are not the
+  // program's to free.
+  if ((image_at(index)->image_flags & kImageIsPage) || index == printer_page) {
     raise_error(5);
     return;
   }

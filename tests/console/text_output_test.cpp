@@ -8,6 +8,7 @@
 #include "runtime/console/printer.h"
 #include "runtime/console/text_output.h"
 #include "runtime/display/image_functions.h"
+#include "runtime/display/image_functions.h"
 #include "runtime/display/images.h"
 #include "runtime/display/screen_statements.h"
 #include "runtime/frame/errors.h"
@@ -309,6 +310,19 @@ TEST_F(GameScreenTest, DirtyPrinterPageIsHandedOverAtExit) {
   lprint_string(string_from_text("LAST"), 0);
   printer_flush_at_exit();
   EXPECT_EQ(printer_pages_handed.load(), 1);
+}
+
+TEST_F(GameScreenTest, PrinterSheetCannotBeFreedByTheProgram) {
+  lprint_string(string_from_text("ONE"), 1);
+  const int32_t sheet = printer_page;
+  free_image(-sheet, 1);
+  EXPECT_EQ(pending_error.load(), 5u);
+  pending_error = 0;
+  lprint_string(string_from_text("TWO"), 1);
+  EXPECT_EQ(printer_page, sheet);
+  const auto rows = text_reader::trimmed(text_reader::read_image(*image_at(sheet)));
+  EXPECT_EQ(rows[0], "ONE");
+  EXPECT_EQ(rows[1], "TWO");
 }
 
 }  // namespace
