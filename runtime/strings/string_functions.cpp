@@ -97,7 +97,9 @@ RtString* func_chr(int32_t code) {
     raise_error(kIllegalFunctionCall);
     return empty;
   }
-  return filled(1, static_cast<uint8_t>(code));
+  RtString* result = string_new(1, true);
+  result->data[0] = static_cast<uint8_t>(code);
+  return result;
 }
 
 RtString* func_space(int32_t count) { return filled(count, ' '); }

@@ -83,13 +83,10 @@ void copy_bytes(uint8_t* to, const uint8_t* from, int64_t n) {
   if (n > 0 && to != from) std::memmove(to, from, static_cast<std::size_t>(n));
 }
 
-RtString* descriptor_get() {
-  RtString* d;
-  if (store.free_count > 0) {
-    d = store.free_descriptors[--store.free_count];
-    *d = RtString{};
-    return d;
-  }
+// The hot paths below (taking and returning descriptors, appending to the lists) are
+// kept small enough to inline; what happens only when a table fills is out of line.
+
+[[gnu::noinline, gnu::cold]] RtString* descriptor_from_block() {
   if (store.block == nullptr || store.block_handed_out == kDescriptorBlock) {
     // Blocks are never given back: descriptors of older blocks stay in use.
     void* block = store.fail_growth ? nullptr : std::calloc(kDescriptorBlock, sizeof(RtString));
@@ -100,15 +97,30 @@ RtString* descriptor_get() {
   return &store.block[store.block_handed_out++];
 }
 
-void descriptor_put(RtString* d) {
-  if (store.free_count == store.free_room) {
-    const int32_t room = store.free_room * 2;
-    void* grown = grow_block(store.free_descriptors, sizeof(RtString*) * room);
-    if (grown == nullptr) critical(kDescriptorsFull);
-    store.free_descriptors = static_cast<RtString**>(grown);
-    store.free_room = room;
+inline RtString* descriptor_get() {
+  const int32_t free_count = store.free_count;
+  if (free_count > 0) [[likely]] {
+    store.free_count = free_count - 1;
+    RtString* d = store.free_descriptors[free_count - 1];
+    *d = RtString{};
+    return d;
   }
-  store.free_descriptors[store.free_count++] = d;
+  return descriptor_from_block();
+}
+
+[[gnu::noinline, gnu::cold]] void grow_free_descriptors() {
+  const int32_t room = store.free_room * 2;
+  void* grown = grow_block(store.free_descriptors, sizeof(RtString*) * room);
+  if (grown == nullptr) critical(kDescriptorsFull);
+  store.free_descriptors = static_cast<RtString**>(grown);
+  store.free_room = room;
+}
+
+inline void descriptor_put(RtString* d) {
+  if (store.free_count == store.free_room) [[unlikely]] grow_free_descriptors();
+  const int32_t free_count = store.free_count;
+  store.free_descriptors[free_count] = d;
+  store.free_count = free_count + 1;
 }
 
 void list_init(DescriptorList& list, int32_t count) {
@@ -118,7 +130,7 @@ void list_init(DescriptorList& list, int32_t count) {
 }
 
 // Drops the tombstones and doubles the room when the list is still at least half full.
-void list_pack(DescriptorList& list, int32_t failure) {
+[[gnu::noinline]] void list_pack(DescriptorList& list, int32_t failure) {
   int32_t kept = 0;
   for (int32_t i = 0; i < list.count; ++i) {
     RtString* s = list.entries[i];
@@ -136,23 +148,30 @@ void list_pack(DescriptorList& list, int32_t failure) {
   }
 }
 
-void list_append(DescriptorList& list, RtString* s, int32_t failure) {
-  if (list.count > list.capacity) list_pack(list, failure);
-  list.entries[list.count] = s;
-  s->list_index = list.count++;
+inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+  if (list.count > list.capacity) [[unlikely]] list_pack(list, failure);
+  const int32_t count = list.count;
+  list.entries[count] = s;
+  list.count = count + 1;
+  s->list_index = count;
 }
 
-void tmp_add(RtString* s) {
+[[gnu::noinline, gnu::cold]] void grow_tmp_list() {
   DescriptorList& list = store.tmp_list;
-  if (list.count > list.capacity) {
-    const int32_t capacity = list.capacity * 2;
-    void* grown = grow_block(list.entries, sizeof(RtString*) * (static_cast<std::size_t>(capacity) + 1));
-    if (grown == nullptr) critical(kTmpListFull);
-    list.entries = static_cast<RtString**>(grown);
-    list.capacity = capacity;
-  }
-  list.entries[list.count] = s;
-  s->tmp_index = list.count++;
+  const int32_t capacity = list.capacity * 2;
+  void* grown = grow_block(list.entries, sizeof(RtString*) * (static_cast<std::size_t>(capacity) + 1));
+  if (grown == nullptr) critical(kTmpListFull);
+  list.entries = static_cast<RtString**>(grown);
+  list.capacity = capacity;
+}
+
+inline void tmp_add(RtString* s) {
+  DescriptorList& list = store.tmp_list;
+  if (list.count > list.capacity) [[unlikely]] grow_tmp_list();
+  const int32_t count = list.count;
+  list.entries[count] = s;
+  list.count = count + 1;
+  s->tmp_index = count;
   s->tmp = 1;
 }
 
@@ -175,7 +194,7 @@ void take_record(RtString* s, int32_t collision) {
 
 // Closes gaps of more than 32 bytes, then enlarges the area when it would still be
 // about half full: small gaps are not worth the copying.
-void heap_area_pack(int64_t need) {
+[[gnu::noinline]] void heap_area_pack(int64_t need) {
   int64_t destination = 0;
   const DescriptorList& list = store.heap_list;
   for (int32_t i = 0; i < list.count; ++i) {
@@ -206,7 +225,7 @@ void heap_area_pack(int64_t need) {
 }
 
 // Moves the cmem strings down without gaps; the area itself never grows.
-void cmem_area_pack(int64_t need) {
+[[gnu::noinline]] void cmem_area_pack(int64_t need) {
   uint32_t destination = kCmemStart;
   const DescriptorList& list = store.cmem_list;
   for (int32_t i = 0; i < list.count; ++i) {
@@ -225,12 +244,15 @@ void cmem_area_pack(int64_t need) {
 
 void heap_fill_mark_after_free() {
   DescriptorList& list = store.heap_list;
-  while (list.count > 0 && list.entries[list.count - 1] == kTombstone) --list.count;
-  if (list.count == 0) {
+  RtString* const* entries = list.entries;
+  int32_t count = list.count;
+  while (count > 0 && entries[count - 1] == kTombstone) --count;
+  list.count = count;
+  if (count == 0) {
     store.heap_used = 0;
     return;
   }
-  const RtString* last = list.entries[list.count - 1];
+  const RtString* last = entries[count - 1];
   store.heap_used = std::min(last->data - store.heap + last->len + kSpare, store.heap_size);
 }
 
@@ -370,8 +392,11 @@ void string_free(RtString* s) {
   // mem_link stays null: there is no memory-block service to unregister from.
   if (s->tmp_index != 0) {
     DescriptorList& tmps = store.tmp_list;
-    tmps.entries[s->tmp_index] = kTombstone;
-    while (tmps.count > 1 && tmps.entries[tmps.count - 1] == kTombstone) --tmps.count;
+    RtString** entries = tmps.entries;
+    entries[s->tmp_index] = kTombstone;
+    int32_t count = tmps.count;
+    while (count > 1 && entries[count - 1] == kTombstone) --count;
+    tmps.count = count;
   }
   if (s->fixed || s->readonly) {
     descriptor_put(s);
@@ -425,15 +450,18 @@ RtString* string_concat(RtString* a, RtString* b) {
   const int64_t length = int64_t{a->len} + b->len;
   if (length > std::numeric_limits<int32_t>::max()) critical(kHeapAreaFull);
   RtString* joined = string_new(static_cast<int32_t>(length), true);
-  // Read the operands' bytes only now: making the result may have packed the area.
-  copy_bytes(joined->data, a->data, a->len);
-  copy_bytes(joined->data + a->len, b->data, b->len);
+  // Read the operands' bytes only now: making the result may have packed the area. The
+  // result lies at the fill mark, behind every live string: no overlap.
+  std::memcpy(joined->data, a->data, static_cast<std::size_t>(a->len));
+  std::memcpy(joined->data + a->len, b->data, static_cast<std::size_t>(b->len));
   if (a->tmp) string_free(a);
   if (b->tmp && b != a) string_free(b);
   return joined;
 }
 
-int32_t string_release_tmps(uint32_t mark, int32_t value) {
+namespace {
+
+[[gnu::noinline]] void release_down_to(uint32_t mark) {
   // Entry 0 is never a temporary: a mark below 1 releases down to 1.
   mark = std::max(mark, 1u);
   DescriptorList& tmps = store.tmp_list;
@@ -442,6 +470,13 @@ int32_t string_release_tmps(uint32_t mark, int32_t value) {
     RtString* s = tmps.entries[tmps.count];
     if (s != kTombstone) string_free(s);
   }
+}
+
+}  // namespace
+
+int32_t string_release_tmps(uint32_t mark, int32_t value) {
+  // Most statements leave no temporary behind: the usual call only compares.
+  if (static_cast<uint32_t>(store.tmp_list.count) > mark) release_down_to(mark);
   return value;
 }
 
