@@ -26,10 +26,15 @@ for target in $targets; do
   [ -f "$root/tests/fuzz/$name.dict" ] && dict="-dict=$root/tests/fuzz/$name.dict"
   echo "== $target for ${seconds}s"
   # shellcheck disable=SC2086
-  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # The fuzzer's progress lines go to a log; its closing lines are shown.
+  log="$build/$target.log"
+  if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-       -artifact_prefix="$build/findings/$target-" $dict "$corpus"; then
-    echo "== $target: FINDING (see $build/findings/)" >&2
+       -artifact_prefix="$build/findings/$target-" $dict "$corpus" >"$log" 2>&1; then
+    tail -n 12 "$log"
+  else
+    tail -n 80 "$log"
+    echo "== $target: FINDING (see $build/findings/ and $log)" >&2
     status=1
   fi
 done
