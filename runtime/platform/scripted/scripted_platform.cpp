@@ -156,6 +156,7 @@ void exit_process(int code) {
 }
 
 // Tests run without a desktop: a display is taken to be there and windows get no class.
+bool display_available() { return true; }
 void window_set_class(unsigned long) {}
 
 void window_hook_attach(unsigned long) {}

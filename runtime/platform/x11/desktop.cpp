@@ -4,6 +4,13 @@
 
 namespace platform {
 
+bool display_available() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 void window_set_class(unsigned long window_id) {
   if (window_id == 0) return;
   // The toolkit's connection is not ours to use; the property outlives this one.
