@@ -1,8 +1,8 @@
 // The PNG files behind the golden pictures: what the writer writes reads back pixel for
 // pixel, and the reader takes the kinds of PNG that other programs write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,8 +17,11 @@
 
 namespace {
 
+// Named after the process: other test programs may run at the same time.
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / name).string();
+  return (std::filesystem::path(testing::TempDir()) /
+          ("png_image_test_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 struct Header {
@@ -88,6 +91,7 @@ TEST(PngImageTest, WrittenPicturesReadBackPixelForPixel) {
     EXPECT_EQ(back.width, c.picture.width) << c.name;
     EXPECT_EQ(back.height, c.picture.height) << c.name;
     EXPECT_EQ(back.pixels, c.picture.pixels) << c.name;
+    std::filesystem::remove(path);
   }
 }
 
@@ -124,6 +128,7 @@ TEST(PngImageTest, ReadsGreyPaletteAndAlphaFilesOfOtherPrograms) {
     EXPECT_EQ(picture.width, 3) << c.name;
     EXPECT_EQ(picture.height, 1) << c.name;
     EXPECT_EQ(picture.pixels, c.pixels) << c.name;
+    std::filesystem::remove(path);
   }
 }
 
@@ -145,13 +150,14 @@ TEST(PngImageTest, MissingDamagedAndForeignFilesAreRefusedWithAReason) {
   };
   for (const Case& c : cases) {
     const std::string path = temp_path("bad.png");
-    std::remove(path.c_str());
     if (!c.contents.empty()) std::ofstream(path, std::ios::binary) << c.contents;
     png_image::Picture picture;
     std::string error;
     EXPECT_FALSE(png_image::read_png(path, &picture, &error)) << c.name;
     EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
+    std::filesystem::remove(path);
   }
+  std::filesystem::remove(whole);
   // A picture whose pixels do not match its size is not written.
   EXPECT_FALSE(png_image::write_png(temp_path("wrong.png"), {3, 3, {0xFF000000}}));
 }
