@@ -34,16 +34,25 @@ void write_console(const uint8_t* bytes, int32_t length, int32_t line_break) {
   }
 }
 
-// One character: draw, advance, and wrap or owe the break at the right edge. `last`:
-// this is the last byte of the string. Returns true when the line was just broken.
-bool draw_character(uint32_t code, bool last, int32_t line_break) {
+// The byte position print_bytes is at. just_broken is set by the Character steps when
+// they break the line and cleared only when the next position starts: a tab draws
+// several spaces in one position, and a wrap among them counts as well as the last.
+struct Position {
+  bool last;           // the last byte of the string
+  int32_t line_break;  // the string ends with a line break
+  bool just_broken;
+};
+
+// One character: draw, advance, and wrap or owe the break at the right edge.
+void draw_character(uint32_t code, Position& at) {
   put_char(code);
   RtImage* im = dest();
   if (printer_active) {
     if (++printer_col > printer_width) {
       next_line();
       printer_col = 1;
-      return true;
+      at.just_broken = true;
+      return;
     }
   }
   // The next column is worked out in 32 bits: on the widest text page it is one past
@@ -58,46 +67,46 @@ bool draw_character(uint32_t code, bool last, int32_t line_break) {
   }
   if (fits) {
     im->cursor_col = static_cast<int16_t>(col);
-    return false;
+    return;
   }
-  if (last && !line_break) {
+  if (at.last && !at.line_break) {
     // A string that ends in the last column owes its line break to the next output.
     im->cursor_col = static_cast<int16_t>(last_column(im));
     im->pending_break = 1;
-    return false;
+    return;
   }
   next_line();
-  return true;
+  at.just_broken = true;
 }
 
-// Acts on a control code; returns true when the line was just broken.
-bool control(uint32_t code, bool last, int32_t line_break) {
+// Acts on a control code.
+void control(uint32_t code, Position& at) {
   RtImage* im = dest();
   const int32_t last_col = last_column(im);
   switch (code) {
     case 7:
       platform::sleep_ms(250);
-      return false;
-    case 9: {
+      return;
+    case 9:
       // Spaces up to the next stop (8k + 1), always at least one. The tab ends early
       // where going on would never reach a stop: when a space filled the last column
       // and owes the break, or when it wrapped on a page of fewer than 8 columns.
       while (dest()->cursor_col & 7) {
-        const bool broken = draw_character(' ', last, line_break);
-        if (dest()->pending_break || (broken && last_col < 8)) return broken;
+        draw_character(' ', at);
+        if (dest()->pending_break || (at.just_broken && last_col < 8)) return;
       }
-      return draw_character(' ', last, line_break);
-    }
+      draw_character(' ', at);
+      return;
     case 10:
     case 13:
       next_line();
       if (printer_active) printer_col = 1;
-      return false;
+      return;
     case 11:
       im->cursor_col = 1;
       im->cursor_row = im->view_top;
       if (printer_active) printer_col = 1;
-      return false;
+      return;
     case 12:
       if (printer_active) {
         printer_hand_over();
@@ -105,36 +114,36 @@ bool control(uint32_t code, bool last, int32_t line_break) {
       }
       cls(0, 0, 0);
       if (printer_active) printer_col = 1;
-      return false;
+      return;
     case 28:
       if (printer_active && printer_col < printer_width) ++printer_col;
-      if (im->cursor_row >= im->view_bottom && im->cursor_col >= last_col) return false;
+      if (im->cursor_row >= im->view_bottom && im->cursor_col >= last_col) return;
       if (im->cursor_col + 1 > last_col) {
         im->cursor_col = 1;
         ++im->cursor_row;
       } else {
         ++im->cursor_col;
       }
-      return false;
+      return;
     case 29:
       if (printer_active && printer_col > 1) --printer_col;
       if (im->cursor_col == 1 &&
           (im->cursor_row == im->view_top || im->cursor_row > im->view_bottom)) {
-        return false;
+        return;
       }
       if (--im->cursor_col == 0) {
         im->cursor_col = static_cast<int16_t>(last_col);
         --im->cursor_row;
       }
-      return false;
+      return;
     case 30:
       if (im->view_top < im->cursor_row && im->cursor_row <= im->view_bottom) --im->cursor_row;
-      return false;
+      return;
     case 31:
       if (im->view_top <= im->cursor_row && im->cursor_row < im->view_bottom) ++im->cursor_row;
-      return false;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
@@ -172,24 +181,24 @@ void print_bytes(const uint8_t* bytes, int32_t length, int32_t line_break) {
   }
   const bool four_byte_codes =
       im->font < kFirstLoadedFont ? (font_flags[im->font] & kFontFourByteCodes) != 0 : false;
-  bool just_broken = false;
+  Position at{false, line_break, false};
   for (int32_t i = 0; i < length; ++i) {
-    just_broken = false;
+    at.just_broken = false;
     uint32_t code = bytes[i];
     if (four_byte_codes) {
       if (length - i < 4) break;
       code = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24;
       i += 3;
     }
-    const bool last = i == length - 1;
+    at.last = i == length - 1;
     if (printer_active) printer_dirty.store(1, std::memory_order_relaxed);
     if (!control_chars_off && !raw_glyphs && is_control(code)) {
-      just_broken = control(code, last, line_break);
+      control(code, at);
     } else {
-      just_broken = draw_character(code, last, line_break);
+      draw_character(code, at);
     }
   }
-  if (line_break && !just_broken) next_line();
+  if (line_break && !at.just_broken) next_line();
   if (printer_active && line_break) printer_col = 1;
 }
 

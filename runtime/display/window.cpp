@@ -63,6 +63,8 @@ void window_run(int argc, char** argv) {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(1024, 552);
   glutCreateWindow("Untitled");
+  // Docks and taskbars name and group the window by its class.
+  platform::window_set_class(static_cast<unsigned long>(glXGetCurrentDrawable()));
   window_created.store(1);
   // The GLX drawable freeglut made current is the X window itself.
   platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()));

@@ -62,6 +62,12 @@ BoxAnswer message_box(const std::string& text, const std::string& title, BoxButt
 // Ends the process with the code; output buffers are flushed first.
 [[noreturn]] void exit_process(int code);
 
+// The desktop session. display_available: a window can be opened at all (asked before
+// the toolkit is, which would end the process with a message of its own).
+// window_set_class: names a window's class ("ravok", "Ravok") for docks and taskbars.
+bool display_available();
+void window_set_class(unsigned long window_id);
+
 // Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the
 // game window. attach once the window exists; poll from the window thread.
 enum class HookKey { none, pause_down, pause_up, break_down, break_up };

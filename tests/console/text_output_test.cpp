@@ -283,6 +283,18 @@ TEST_F(GameScreenTest, PrinterLineLengthWraps) {
   EXPECT_EQ(lpos(0), 3);
 }
 
+// The printer's line length breaks the line inside a tab: the tab goes on to its stop
+// on the new line, and the LPRINT's own line break is not made a second time.
+TEST_F(GameScreenTest, PrinterTabThatPassesTheLineLengthBreaksOnce) {
+  width(2, 12, 0, 1);
+  lprint_string(string_from_text("ABCDEFGHI"), 0);
+  lprint_string(string_from_text("\t"), 1);
+  const RtImage* sheet = image_at(printer_page);
+  EXPECT_EQ(sheet->cursor_row, 2);
+  EXPECT_EQ(sheet->cursor_col, 9);
+  EXPECT_EQ(lpos(0), 1);
+}
+
 // The update thread's look at the printer page, on the scripted clock.
 TEST_F(GameScreenTest, IdlePrinterPageIsHandedOverAfterTenSeconds) {
   lprint_string(string_from_text("FIRST"), 1);
@@ -369,6 +381,38 @@ TEST_F(PageEdgeTest, TabThatFillsTheLastColumnOwesTheBreakAndEnds) {
     out("\tX", 0);
     EXPECT_EQ(dest()->cursor_row, 2) << c.name;
     EXPECT_EQ(dest()->cursor_col, 10) << c.name;
+  }
+}
+
+// A tab whose spaces wrap has broken the line already: the line break that ends the
+// PRINT must not make a second one, however many spaces follow the wrap.
+TEST_F(PageEdgeTest, TabThatWrapsBreaksTheLineOnce) {
+  struct Case {
+    const char* name;
+    int32_t w, h, mode;
+    int from;
+    const char* text;
+    int row_after, col_after;
+  };
+  const Case cases[] = {
+      // Wraps at column 75, then spaces on to the stop at 9 of the next row.
+      {"text image, 75 columns", 75, 10, 0, 73, "\t", 4, 9},
+      // 12 columns of 8 pixels: wraps after column 12, then on to 9.
+      {"pixel image, 12 columns", 100, 160, 12, 9, "\t", 4, 9},
+      // Text after the wrapped tab does not break, so the line break is made.
+      {"text image, tab then text", 75, 10, 0, 73, "\tX", 5, 1},
+      // The last space of the tab fills the last column and wraps (80 is a stop).
+      {"text image, 80 columns", 80, 10, 0, 73, "\t", 4, 1},
+      // Fewer than 8 columns: the tab ends at the wrap.
+      {"text image, 5 columns", 5, 10, 0, 3, "\t", 4, 1},
+  };
+  for (const Case& c : cases) {
+    use_image(c.w, c.h, c.mode);
+    locate(3, c.from, 0, 0, 0, 3);
+    out(c.text, 1);
+    EXPECT_EQ(dest()->cursor_row, c.row_after) << c.name;
+    EXPECT_EQ(dest()->cursor_col, c.col_after) << c.name;
+    EXPECT_EQ(dest()->pending_break, 0) << c.name;
   }
 }
 

@@ -1,6 +1,6 @@
-// A minimal PNG writer and reader for golden images: 8-bit RGB or palette pictures in
-// stored (uncompressed) deflate blocks, so no compression library is needed. The reader
-// reads what the writer writes and refuses anything else.
+// PNG files of golden pictures and screenshots, through libpng. The reader takes any
+// ordinary PNG: grey, RGB or palette, with or without alpha, not only what the writer
+// writes.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,13 @@ namespace png_image {
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // 0xFFRRGGBB, row-major, no gap
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, row-major, no gap; 0xFF alpha when opaque
 };
 
-// Writes a palette PNG when the picture has at most 256 colours, RGB otherwise.
+// Writes a palette PNG when the picture has at most 256 colours, RGB otherwise; alpha is
+// written only when some pixel is not opaque. false when the file cannot be written.
 bool write_png(const std::string& path, const Picture& picture);
-// false (with the reason in *error) when the file is missing or not of the writer's kind.
+// false (with the reason in *error) when the file is missing or is not a readable PNG.
 bool read_png(const std::string& path, Picture* picture, std::string* error);
 
 }  // namespace png_image

@@ -155,6 +155,10 @@ void exit_process(int code) {
   std::_Exit(code);
 }
 
+// Tests run without a desktop: a display is taken to be there and windows get no class.
+bool display_available() { return true; }
+void window_set_class(unsigned long) {}
+
 void window_hook_attach(unsigned long) {}
 
 HookKey window_hook_poll() {

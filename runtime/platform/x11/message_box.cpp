@@ -80,6 +80,7 @@ class Dialog {
                                   1, kInk, kFace);
     if (window_ == 0) return false;
     XStoreName(display_, window_, title.c_str());
+    x11::set_class(display_, window_);
     XChangeProperty(display_, window_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));

@@ -1,5 +1,7 @@
 #include "runtime/platform/x11/x_connection.h"
 
+#include <X11/Xutil.h>
+
 #include <mutex>
 
 namespace x11 {
@@ -16,6 +18,13 @@ void install_error_handler() {
 Display* open_display() {
   install_error_handler();
   return XOpenDisplay(nullptr);
+}
+
+void set_class(Display* display, Window window) {
+  char instance[] = "ravok";
+  char name[] = "Ravok";
+  XClassHint hint{instance, name};
+  XSetClassHint(display, window, &hint);
 }
 
 }  // namespace x11

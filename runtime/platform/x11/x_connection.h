@@ -12,4 +12,7 @@ void install_error_handler();
 // Opens a connection to the display named by DISPLAY; null when there is none.
 Display* open_display();
 
+// Sets the class of one of our windows: instance "ravok", class "Ravok".
+void set_class(Display* display, Window window);
+
 }  // namespace x11
