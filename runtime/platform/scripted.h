@@ -36,6 +36,16 @@ std::vector<RecordedBox> boxes();
 
 void queue_hook_key(platform::HookKey key);
 
+// Called on the sleeping thread at every sleep_ms, before its pause (null: none), so a
+// test can tell when a thread has come to rest in a waiting loop.
+void set_sleep_observer(void (*observer)(uint32_t delay_ms));
+
+// Held: exit_process records its code and stops the calling thread for good instead of
+// ending the process, so that a test goes on after the program has ended.
+void hold_exit(bool on);
+// The code exit_process was called with; -1 before that.
+int exit_code();
+
 // exit_process writes every recorded box to standard error, one line each:
 //   box title=[TITLE] text=[TEXT, line feeds as \n] buttons=ok|yes_no modal=0|1
 // and then "scripted exit CODE", so that death tests can check them.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 #include "runtime/platform/scripted.h"
 
@@ -15,6 +16,9 @@ namespace {
 struct ScriptedState {
   std::atomic<uint32_t> clock_ms{1000};
   std::atomic<bool> sleep_advances{true};
+  std::atomic<void (*)(uint32_t)> sleep_observer{nullptr};
+  std::atomic<bool> hold_exit{false};
+  std::atomic<int> exit_code{-1};
   std::mutex mutex;  // guards everything below
   int64_t calendar = 0;
   bool local_ok = true;
@@ -39,6 +43,9 @@ namespace scripted {
 void set_clock_ms(uint32_t now_ms) { state().clock_ms.store(now_ms); }
 void advance_clock_ms(uint32_t delta_ms) { state().clock_ms.fetch_add(delta_ms); }
 void set_sleep_advances_clock(bool on) { state().sleep_advances.store(on); }
+void set_sleep_observer(void (*observer)(uint32_t)) { state().sleep_observer.store(observer); }
+void hold_exit(bool on) { state().hold_exit.store(on); }
+int exit_code() { return state().exit_code.load(); }
 
 void set_calendar(int64_t seconds) {
   std::lock_guard lock(state().mutex);
@@ -101,6 +108,7 @@ bool local_time(int64_t, LocalTime* out) {
 }
 
 void sleep_ms(uint32_t delay_ms) {
+  if (auto* observer = state().sleep_observer.load()) observer(delay_ms);
   if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
   // A tenth of the asked time for real: other threads run, tests stay quick.
   timespec pause{0, static_cast<long>(delay_ms) * 100000L};
@@ -152,6 +160,10 @@ void exit_process(int code) {
   }
   std::fprintf(stderr, "scripted exit %d\n", code);
   std::fflush(nullptr);
+  if (state().hold_exit.load()) {
+    state().exit_code.store(code);
+    for (;;) pause();
+  }
   std::_Exit(code);
 }
 
