@@ -34,8 +34,10 @@ uint64_t what_the_program_sees() {
          uint64_t{low_memory_byte(kKeyRingHead).load()} << 16 | (key_hit_queue_tail() & 0xFFFF);
 }
 
-void on_sleep(uint32_t) {
-  if (std::this_thread::get_id() != program_thread.load()) return;
+void on_sleep(uint32_t delay_ms) {
+  // 1 ms steps are _DISPLAY waiting for the update thread's frame in the middle of a
+  // pass, not a waiting loop.
+  if (delay_ms == 1 || std::this_thread::get_id() != program_thread.load()) return;
   const uint64_t seen = what_the_program_sees();
   if (last_seen.exchange(seen) == seen) {
     resting_sleeps.fetch_add(1);
