@@ -19,17 +19,17 @@ bool get(int32_t file_number, void* dest, uint32_t length) {
   return index >= 0 && !file_handles[static_cast<std::size_t>(index)].at_eof;
 }
 
+uint32_t word_at(const uint8_t* bytes, uint32_t index) {
+  const uint8_t* p = bytes + index * 4;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
 // One 32-bit value, its bytes in file order lowest first.
 bool get_word(int32_t file_number, uint32_t* value) {
   uint8_t bytes[4];
   if (!get(file_number, bytes, 4)) return false;
-  *value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+  *value = word_at(bytes, 0);
   return true;
-}
-
-uint32_t word_at(const uint8_t* bytes, uint32_t index) {
-  const uint8_t* p = bytes + index * 4;
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 int32_t int_at(const uint8_t* bytes, uint32_t index) { return static_cast<int32_t>(word_at(bytes, index)); }
@@ -70,7 +70,7 @@ bool restore_pages(const uint8_t* p) {
 bool restore_palette(const uint8_t* p, uint32_t count) {
   const int32_t first = int_at(p, 0);
   RtImage* im = page_image(0);
-  if (im->palette == nullptr || first < 0 || first > 256 || count > static_cast<uint32_t>(256 - first)) return false;
+  if (im == nullptr || im->palette == nullptr || first < 0 || first > 256 || count > static_cast<uint32_t>(256 - first)) return false;
   // All pages of a screen share page 0's palette.
   for (uint32_t i = 0; i < count; ++i) im->palette[first + i] = word_at(p, 1 + i);
   return true;
@@ -111,7 +111,7 @@ bool restore_page(int32_t file_number, uint32_t length) {
   if (length < 4 || !get_word(file_number, &word)) return false;
   const auto page = static_cast<int32_t>(word);
   const RtImage* first = page_image(0);
-  if (page < 0 || page > kMaxPage || length - 4 != page_bytes(first)) return false;
+  if (first == nullptr || page < 0 || page > kMaxPage || length - 4 != page_bytes(first)) return false;
   std::vector<uint8_t> bytes(length - 4);
   if (!bytes.empty() && !get(file_number, bytes.data(), length - 4)) return false;
   if (!page_ensure(page)) return false;

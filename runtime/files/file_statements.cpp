@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int32_t kIllegalFunctionCall = 5;
+constexpr int32_t kOutOfMemory = 7;
 constexpr int32_t kBadFileNameOrNumber = 52;
 constexpr int32_t kFileNotFound = 53;
 constexpr int32_t kBadFileMode = 54;
@@ -188,7 +189,7 @@ void file_open(const RtString* name, int32_t mode, int32_t access, int32_t lock,
   if (mode == kModeRandom) {
     handle.record_len = len_given ? len : kDefaultRecordLen;
     handle.record_buffer.reset(static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(handle.record_len), 1)));
-    if (!handle.record_buffer) return refuse_open(index, 7);  // "Out of memory"
+    if (!handle.record_buffer) return refuse_open(index, kOutOfMemory);
   }
   handle.in_use = 1;
   handle.file_number = file_number;
