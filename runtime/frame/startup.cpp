@@ -6,6 +6,8 @@
 #include "runtime/display/images.h"
 #include "runtime/display/palettes.h"
 #include "runtime/display/screen_statements.h"
+#include "runtime/files/file_statements.h"
+#include "runtime/files/file_table.h"
 #include "runtime/frame/command_line.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
@@ -61,7 +63,7 @@ void timer_thread() {
   event_pending.store(1);
   while (threads_done.load() != 3) platform::sleep_ms(16);
   printer_flush_at_exit();
-  // (open files are closed here once the file services exist)
+  file_close_all();
   platform::exit_process(0);
 }
 
@@ -93,6 +95,7 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   program_entry = program;
   // The order is fixed: later steps rely on what earlier ones made. The file handle
   // pools and the frame ring join the front of this list with their subsystems.
+  file_handles_init();  // the only pool made: nothing opens serial or network handles
   traps_init();
   exe_folder_init();
   font_metrics_init();

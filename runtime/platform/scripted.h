@@ -21,8 +21,9 @@ void set_local_time(bool ok, platform::LocalTime time);
 void set_key_state(const platform::KeyState& state);
 
 void set_executable_path(const std::string& path);
-// The directories change_directory was asked for, in order.
+// The directories change_directory was asked for, in order; clearing forgets them.
 std::vector<std::string> directory_changes();
+void clear_directory_changes();
 
 struct RecordedBox {
   std::string text;

@@ -66,6 +66,11 @@ std::vector<std::string> directory_changes() {
   return state().chdirs;
 }
 
+void clear_directory_changes() {
+  std::lock_guard lock(state().mutex);
+  state().chdirs.clear();
+}
+
 void queue_box_answer(platform::BoxAnswer answer) {
   std::lock_guard lock(state().mutex);
   state().answers.push_back(answer);
