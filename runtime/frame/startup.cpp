@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "runtime/console/printer.h"
+#include "runtime/display/display_lock.h"
 #include "runtime/display/fonts.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/display/images.h"
 #include "runtime/display/palettes.h"
 #include "runtime/display/screen_statements.h"
@@ -75,7 +78,12 @@ void update_thread() {
     if (stop_request.load(relaxed) != 0) break;
     frame_pass = !frame_pass;
     printer_check();
-    // (frame building and lock-key polling join this pass with their subsystems)
+    if (frame_pass) {
+      // 1: automatic display; -1: one frame asked for by _DISPLAY.
+      if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
+      blink_counter.fetch_add(1, relaxed);
+    }
+    // (lock-key polling joins this pass with its subsystem)
   }
   shutdown();
 }
@@ -92,7 +100,8 @@ void park_program_thread() {
 void runtime_start(int argc, char** argv, void (*program)()) {
   program_entry = program;
   // The order is fixed: later steps rely on what earlier ones made. The file handle
-  // pools and the frame ring join the front of this list with their subsystems.
+  // pools join the front of this list with their subsystem.
+  frame_ring_clear();
   traps_init();
   exe_folder_init();
   font_metrics_init();
