@@ -167,6 +167,8 @@ FrameResult text_page_frame(const RtImage& page, int32_t width, int32_t height, 
                             state.saved_text_palette};
   const CursorRows rows = cursor_rows(page.cursor_start, page.cursor_stop, drawing.cell_height);
   const bool blink_changed = blink != state.last_blink;
+  // The new cursor cell is drawn when the cursor moved, too: otherwise a cursor that
+  // moves in blink phase 1 would stay hidden until the phase changes.
   for (int32_t r = 0; r < page.height; ++r) {
     for (int32_t c = 0; c < page.width; ++c) {
       const std::size_t i = (static_cast<std::size_t>(r) * page.width + c) * 2;
@@ -177,7 +179,8 @@ FrameResult text_page_frame(const RtImage& page, int32_t width, int32_t height, 
       const bool draw = !valid || character != state.saved_cells[i] ||
                         attribute != state.saved_cells[i + 1] ||
                         ((attribute & 0x80) != 0 && blink_changed) ||
-                        (is_cursor && blink_changed) || (cell == last_cursor && cursor_moved);
+                        (is_cursor && (blink_changed || cursor_moved)) ||
+                        (cell == last_cursor && cursor_moved);
       if (!draw) continue;
       state.saved_cells[i] = character;
       state.saved_cells[i + 1] = attribute;
