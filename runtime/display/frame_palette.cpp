@@ -70,6 +70,54 @@ __attribute__((target("ssse3,sse4.1"))) void convert_shuffle(uint32_t* frame,
   convert_scalar(frame + i, pixels + i, n - i, palette);
 }
 
+// The same with 32 pixels at a time. The unpacks work within each 128-bit half, so the
+// halves are put back in pixel order at the end.
+__attribute__((target("avx2"))) void convert_shuffle_wide(uint32_t* frame, const uint8_t* pixels,
+                                                          std::size_t n,
+                                                          const uint32_t palette[256]) {
+  alignas(16) uint8_t planes[4][16];
+  for (int i = 0; i < 16; ++i) {
+    for (int b = 0; b < 4; ++b) planes[b][i] = static_cast<uint8_t>(palette[i] >> (8 * b));
+  }
+  const auto* table = reinterpret_cast<const __m128i*>(planes);
+  const __m256i blue = _mm256_broadcastsi128_si256(_mm_load_si128(table));
+  const __m256i green = _mm256_broadcastsi128_si256(_mm_load_si128(table + 1));
+  const __m256i red = _mm256_broadcastsi128_si256(_mm_load_si128(table + 2));
+  const __m256i alpha = _mm256_broadcastsi128_si256(_mm_load_si128(table + 3));
+  const __m256i high_bits = _mm256_set1_epi8(static_cast<char>(0xF0));
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+    if (!_mm256_testz_si256(index, high_bits)) {
+      convert_scalar(frame + i, pixels + i, 32, palette);
+      continue;
+    }
+    const __m256i b = _mm256_shuffle_epi8(blue, index);
+    const __m256i g = _mm256_shuffle_epi8(green, index);
+    const __m256i r = _mm256_shuffle_epi8(red, index);
+    const __m256i a = _mm256_shuffle_epi8(alpha, index);
+    const __m256i bg_low = _mm256_unpacklo_epi8(b, g);   // pixels 0-7 | 16-23
+    const __m256i bg_high = _mm256_unpackhi_epi8(b, g);  // pixels 8-15 | 24-31
+    const __m256i ra_low = _mm256_unpacklo_epi8(r, a);
+    const __m256i ra_high = _mm256_unpackhi_epi8(r, a);
+    const __m256i p0 = _mm256_unpacklo_epi16(bg_low, ra_low);    // 0-3 | 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(bg_low, ra_low);    // 4-7 | 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(bg_high, ra_high);  // 8-11 | 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(bg_high, ra_high);  // 12-15 | 28-31
+    auto* out = reinterpret_cast<__m256i*>(frame + i);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  }
+  convert_shuffle(frame + i, pixels + i, n - i, palette);
+}
+
+bool has_wide_byte_shuffle() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
 bool has_byte_shuffle() {
   static const bool supported = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
   return supported;
@@ -91,6 +139,7 @@ bool resize(std::vector<uint8_t>& block, std::size_t bytes) {
 void convert_palette_pixels(uint32_t* frame, const uint8_t* pixels, std::size_t n,
                             const uint32_t palette[256]) {
 #ifdef RAVOK_BYTE_SHUFFLE
+  if (has_wide_byte_shuffle()) return convert_shuffle_wide(frame, pixels, n, palette);
   if (has_byte_shuffle()) return convert_shuffle(frame, pixels, n, palette);
 #endif
   convert_scalar(frame, pixels, n, palette);
