@@ -320,6 +320,13 @@ void on_reshape(int width, int height) {
 
 void on_close() { exit_requested.fetch_or(1, relaxed); }
 
+// The toolkit asks for a redraw on exposure just as for any other, and the display
+// callback skips frames already shown; a window that comes back into view (uncovered,
+// moved back onto the screen) therefore forces one.
+void on_window_status(int status) {
+  if (status == GLUT_FULLY_RETAINED || status == GLUT_PARTIALLY_RETAINED) win.force_redraw = 1;
+}
+
 // Pause and Ctrl+Break never reach freeglut's callbacks; the platform's hook sees them.
 void poll_window_hook() {
   for (;;) {
@@ -358,6 +365,7 @@ void register_callbacks() {
   glutReshapeFunc(on_reshape);
   glutMouseWheelFunc(on_mouse_wheel);
   glutCloseFunc(on_close);
+  glutWindowStatusFunc(on_window_status);
 }
 
 }  // namespace

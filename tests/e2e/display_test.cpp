@@ -180,4 +180,52 @@ TEST_F(DisplayTest, StretchedPathDrawsTheSamePictureAsOneToOne) {
   }
 }
 
+// While the Pause key holds the program, frames (the blinking cursor's) are drawn but
+// not swapped: the window keeps what it showed when the pause began. A key ends the pause.
+TEST_F(DisplayTest, PausedWindowKeepsItsPicture) {
+  Child game({RAVOK_BINARY});
+  const auto window = x.find_window("Untitled", 10000);
+  ASSERT_TRUE(window);
+  capture_at_size(*window, 640, 400, "before-pause");
+  // Captures over a second: the cursor blinks about four times a second.
+  auto pictures_over_a_second = [&] {
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int i = 0; i < 8; ++i) {
+      int w = 0, h = 0;
+      pictures.push_back(x.capture(*window, &w, &h));
+      usleep(125000);
+    }
+    return pictures;
+  };
+  auto all_equal = [](const std::vector<std::vector<uint32_t>>& pictures) {
+    for (const auto& p : pictures) {
+      if (p != pictures.front()) return false;
+    }
+    return true;
+  };
+  ASSERT_FALSE(all_equal(pictures_over_a_second())) << "the cursor does not blink";
+  x.type_key(*window, "Pause");
+  usleep(100000);
+  EXPECT_TRUE(all_equal(pictures_over_a_second())) << "the picture changed while paused";
+  x.type_key(*window, "a");
+  EXPECT_FALSE(all_equal(pictures_over_a_second())) << "the cursor stopped after the pause";
+  x.send_delete_window(*window);
+  expect_clean_exit(game, 3000);
+}
+
+// Full screen that the display cannot take (Xvfb offers no such mode) falls back to the
+// window, which goes on drawing at the frame's size.
+TEST_F(DisplayTest, FullScreenThatCannotBeHadKeepsTheWindow) {
+  Child program({RAVOK_DISPLAYTEST_BINARY, "screen12", "fullscreen"});
+  const auto window = x.find_window("Untitled", 10000);
+  ASSERT_TRUE(window);
+  usleep(1500000);  // the request comes half a second after the first frame
+  const auto pixels = capture_at_size(*window, 640, 480, "full-screen-refused");
+  const auto rows = text_of(pixels, 640, 480);
+  ASSERT_GE(rows.size(), 4u);
+  for (std::size_t i = 0; i < kDisplayTestText.size(); ++i) EXPECT_EQ(rows[i], kDisplayTestText[i]);
+  x.send_delete_window(*window);
+  expect_clean_exit(program, 3000);
+}
+
 }  // namespace
