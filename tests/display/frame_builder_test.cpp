@@ -362,7 +362,13 @@ TEST_F(FrameBuilderTest, ASlotAfterTheNewestThatHoldsPixelsEndsTheProcessWith909
       testing::ExitedWithCode(9090 & 0xFF), "scripted exit 9090");
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An address-space limit starves the sanitizers' own mappings; their builds skip this.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RAVOK_SANITIZED 1
+#endif
+#endif
+#if !defined(RAVOK_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Without memory for a frame nothing is built, a pending _DISPLAY completes, and the next
 // frame, once memory is there, is built from scratch.
 TEST_F(FrameBuilderTest, FailedFrameAllocationBuildsNothing) {
