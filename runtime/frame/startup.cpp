@@ -60,6 +60,9 @@ void timer_thread() {
 }
 
 [[noreturn]] void shutdown() {
+  // No frames are built from here on: a SCREEN waiting for the builder's answer to the
+  // display lock goes on, and the program reaches its next statement and parks.
+  frame_builder_running.store(0);
   shutdown_started.store(1);
   event_pending.store(1);
   while (threads_done.load() != 3) platform::sleep_ms(16);

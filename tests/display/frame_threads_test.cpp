@@ -21,6 +21,7 @@
 #include "runtime/display/image_functions.h"
 #include "runtime/display/images.h"
 #include "runtime/display/screen_statements.h"
+#include "runtime/frame/events.h"
 #include "runtime/frame/runtime.h"
 #include "runtime/platform/platform.h"
 #include "tests/support/console_fixture.h"
@@ -193,6 +194,46 @@ TEST(FrameDisplayThreads, DisplayWhileAutomaticLeavesItOff) {
       },
       testing::ExitedWithCode(0),
       "auto 0, frames at most one\nwhile off: none\nown frame: A\\|B\\|C\\|\nautomatic again 1\n");
+}
+
+// The window closes while the program is about to wait for the frame builder: SCREEN's
+// display lock and a _DISPLAY request must not wait for a builder that has stopped, or
+// the shutdown, which waits for the program to park, would never end.
+void (*statement_at_shutdown)() = nullptr;
+
+void closing_program() {
+  wait_until([] { return newest_frame.load() != 0; });
+  exit_requested.fetch_or(1);  // the close button
+  wait_until([] { return shutdown_started.load() != 0; });
+  statement_at_shutdown();
+  std::fprintf(stderr, "returned\n");
+  statement_end(10);  // parks here
+}
+
+TEST(FrameDisplayThreads, WaitsForTheBuilderEndWhenTheWindowCloses) {
+  struct Case {
+    const char* name;
+    void (*statement)();
+  };
+  const Case cases[] = {
+      {"SCREEN 12", [] { screen(12, 0, 0, 0, 1); }},
+      {"_DISPLAY", [] { display(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          statement_at_shutdown = c.statement;
+          std::thread([] {
+            sleep(10);
+            std::fprintf(stderr, "still waiting\n");
+            std::_Exit(3);
+          }).detach();
+          start_runtime(closing_program);
+          wait_forever();
+        },
+        testing::ExitedWithCode(0), "returned\n")
+        << c.name;
+  }
 }
 
 }  // namespace
