@@ -95,10 +95,6 @@ void draw_stretched(const FrameSlot& frame, const FramePlacement& border) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_BGRA,
                GL_UNSIGNED_BYTE, frame.pixels);
   const bool windowed = win.fullscreen_kind == 0;
-  if (windowed) {
-    win.target_width = win.window_width;
-    win.target_height = win.window_height;
-  }
   stretched_projection();
   if (windowed) glViewport(0, 0, win.window_width, win.window_height);
   glEnable(GL_TEXTURE_2D);
@@ -251,8 +247,12 @@ void on_display() {
   const int32_t draw_kind = fullscreen_draw_kind.load(relaxed);
   const int32_t layer = frame_layer.load(relaxed);
   FramePlacement border{};
+  if (win.fullscreen_kind == 0) {  // in a window the frame is stretched over the window
+    win.target_width = win.window_width;
+    win.target_height = win.window_height;
+  }
   for (int pass = 1; pass <= 4; ++pass) {
-    if (draw_kind == 2) {
+    if (draw_kind == 2 && win.target_width > 0 && win.target_height > 0) {
       border = place_with_border(frame.width, frame.height, win.target_width, win.target_height);
       set_mouse_mapping(border);
     }
