@@ -109,6 +109,31 @@ TEST_F(FrameBuilderTest, TextFrameShowsThePrintedText) {
   EXPECT_EQ(rows[2], "");
 }
 
+// Fonts 9, 15 and 17 draw each glyph column two pixels wide.
+TEST_F(FrameBuilderTest, DoubleWidthFontsDrawEachGlyphColumnTwice) {
+  struct Case {
+    int32_t rows;
+    int32_t font;
+  };
+  for (const Case& c : {Case{25, 17}, Case{43, 15}, Case{50, 9}}) {
+    width(0, 40, c.rows, 3);
+    ASSERT_EQ(shown()->font, c.font);
+    print("A");
+    const Frame frame = build_and_take();
+    const uint32_t fg = shown()->palette[7], bg = shown()->palette[0];
+    const uint8_t* glyph = glyph_rows(c.font, 'A');
+    const int32_t cell_height = font_height[c.font];
+    ASSERT_EQ(frame.width, 640);
+    for (int32_t y = 0; y < cell_height; ++y) {
+      for (int32_t x = 0; x < 16; ++x) {
+        ASSERT_EQ(frame.pixels[static_cast<std::size_t>(y) * 640 + x],
+                  glyph[y * 8 + x / 2] != 0 ? fg : bg)
+            << "font " << c.font << ", pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 // Each change is built into a copy of the previous frame; the result must be the frame
 // that a full redraw of the page gives.
 TEST_F(FrameBuilderTest, IncrementalTextFramesEqualAFullRedraw) {
