@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "runtime/console/printer.h"
+#include "runtime/display/display_lock.h"
 #include "runtime/display/fonts.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/display/images.h"
 #include "runtime/display/palettes.h"
 #include "runtime/display/screen_statements.h"
@@ -59,6 +62,9 @@ void timer_thread() {
 }
 
 [[noreturn]] void shutdown() {
+  // No frames are built from here on: a SCREEN waiting for the builder's answer to the
+  // display lock goes on, and the program reaches its next statement and parks.
+  frame_builder_running.store(0);
   shutdown_started.store(1);
   event_pending.store(1);
   while (threads_done.load() != 3) platform::sleep_ms(16);
@@ -77,7 +83,12 @@ void update_thread() {
     if (stop_request.load(relaxed) != 0) break;
     frame_pass = !frame_pass;
     printer_check();
-    // (frame building and lock-key polling join this pass with their subsystems)
+    if (frame_pass) {
+      // 1: automatic display; -1: one frame asked for by _DISPLAY.
+      if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
+      blink_counter.fetch_add(1, relaxed);
+    }
+    // (lock-key polling joins this pass with its subsystem)
   }
   shutdown();
 }
@@ -94,8 +105,9 @@ void park_program_thread() {
 void runtime_start(int argc, char** argv, void (*program)()) {
   program_entry = program;
   // The order is fixed: later steps rely on what earlier ones made. The file handle
-  // pools and the frame ring join the front of this list with their subsystems.
+  // pools and the frame ring come first.
   file_handles_init();  // the only pool made: nothing opens serial or network handles
+  frame_ring_clear();
   traps_init();
   exe_folder_init();
   font_metrics_init();
