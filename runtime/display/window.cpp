@@ -5,6 +5,7 @@
 
 #include "runtime/frame/events.h"
 #include "runtime/frame/runtime.h"
+#include "runtime/input/key_sources.h"
 #include "runtime/platform/platform.h"
 
 namespace {
@@ -12,19 +13,16 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr unsigned kTimerPeriodMs = 8;
 
-// Until key events have their own subsystem: any key press ends a pause.
-void any_key_pressed() { pause_request.fetch_and(static_cast<uint8_t>(~1u), relaxed); }
-
 void on_display() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glutSwapBuffers();
 }
 
-void on_keyboard(unsigned char, int, int) { any_key_pressed(); }
-void on_keyboard_up(unsigned char, int, int) {}
-void on_special(int, int, int) { any_key_pressed(); }
-void on_special_up(int, int, int) {}
+void on_keyboard(unsigned char c, int, int) { character_key(c, glutGetModifiers(), true); }
+void on_keyboard_up(unsigned char c, int, int) { character_key(c, glutGetModifiers(), false); }
+void on_special(int key, int, int) { special_key(key, true); }
+void on_special_up(int key, int, int) { special_key(key, false); }
 void on_mouse(int, int, int, int) {}
 void on_motion(int, int) {}
 void on_reshape(int width, int height) { glViewport(0, 0, width, height); }
@@ -33,20 +31,8 @@ void on_mouse_wheel(int, int, int, int) {}
 void on_close() { exit_requested.fetch_or(1, relaxed); }
 
 // Pause and Ctrl+Break never reach freeglut's callbacks; the platform's hook sees them.
-void poll_window_hook() {
-  for (;;) {
-    switch (platform::window_hook_poll()) {
-      case platform::HookKey::none: return;
-      case platform::HookKey::pause_down:
-        pause_request.fetch_or(1, relaxed);
-        event_pending.store(1, relaxed);
-        break;
-      case platform::HookKey::break_down: stop_request.store(1, relaxed); break;
-      case platform::HookKey::pause_up:
-      case platform::HookKey::break_up: break;
-    }
-  }
-}
+// The key callbacks take the ones sent before their own key first.
+void poll_window_hook() { hook_keys_poll(); }
 
 void on_timer(int value) {
   poll_window_hook();
@@ -64,8 +50,10 @@ void window_run(int argc, char** argv) {
   glutInitWindowSize(1024, 552);
   glutCreateWindow("Untitled");
   window_created.store(1);
-  // The GLX drawable freeglut made current is the X window itself.
-  platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()));
+  // The GLX drawable freeglut made current is the X window itself; the hook also
+  // needs freeglut's connection, so that both see auto-repeat as repeated presses.
+  platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()),
+                               glXGetCurrentDisplay());
 
   glutDisplayFunc(on_display);
   glutTimerFunc(kTimerPeriodMs, on_timer, 0);

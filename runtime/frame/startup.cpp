@@ -14,6 +14,7 @@
 #include "runtime/frame/time_base.h"
 #include "runtime/frame/traps.h"
 #include "runtime/frame/value_storage.h"
+#include "runtime/input/key_events.h"
 #include "runtime/platform/platform.h"
 #include "runtime/strings/string_store.h"
 
@@ -75,7 +76,8 @@ void update_thread() {
     if (stop_request.load(relaxed) != 0) break;
     frame_pass = !frame_pass;
     printer_check();
-    // (frame building and lock-key polling join this pass with their subsystems)
+    // (frame building joins this pass with its subsystem)
+    if (!frame_pass) lock_keys_poll();
   }
   shutdown();
 }
@@ -103,10 +105,7 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   string_store_init();  // with the permanent empty and one-space cmem strings
   command_string_init(argc, argv);
   time_base_init();
-  // The keyboard ring starts empty (head = tail = 0x001E). The held keys and lock
-  // states read at start-up join here with the key-event subsystem.
-  LowMemory[kKeyRingHead] = 0x1E;
-  LowMemory[kKeyRingTail] = 0x1E;
+  keyboard_init();  // held keys and lock states; empty ring and key-hit queue
   palettes_init();
   glyph_sets_init();
   screen(0, 0, 0, 0, 1);  // the 80 by 25 text screen
