@@ -36,7 +36,9 @@ struct KeyEventState {
 std::mutex key_lock;
 KeyEventState ks;
 
-bool held(int32_t code) { return std::find(ks.codes.begin(), ks.codes.end(), code) != ks.codes.end(); }
+bool held(int32_t code) {
+  return std::find(ks.codes.begin(), ks.codes.end(), code) != ks.codes.end();
+}
 
 void add(int32_t code) {
   if (held(code)) return;
@@ -131,13 +133,12 @@ bool release_suppressed(int32_t code) {
   return false;
 }
 
+// The keys of the extended block: arrows, Insert, Delete, Home, End, PgUp, PgDn, and
+// the right Ctrl and Alt.
 bool extended_key(int32_t code) {
-  switch (code) {
-    case 0x4800: case 0x4B00: case 0x4D00: case 0x5000:  // arrows
-    case 0x5200: case 0x5300: case 0x4700: case 0x4F00: case 0x4900: case 0x5100:
-    case keys::kRightCtrl: case keys::kRightAlt: return true;
-    default: return false;
-  }
+  constexpr int32_t kExtended[] = {0x4800, 0x4B00, 0x4D00, 0x5000, 0x5200,          0x5300,
+                                   0x4700, 0x4F00, 0x4900, 0x5100, keys::kRightCtrl, keys::kRightAlt};
+  return std::find(std::begin(kExtended), std::end(kExtended), code) != std::end(kExtended);
 }
 
 uint8_t trap_scan_of(int32_t code) {
@@ -154,7 +155,8 @@ bool shift_flags_match(uint8_t flags, int32_t code) {
                 code == keys::kLeftShift || code == keys::kRightShift)) {
     return false;
   }
-  if (!group_ok((flags & 4) != 0, ctrl_down(), code == keys::kLeftCtrl || code == keys::kRightCtrl)) {
+  if (!group_ok((flags & 4) != 0, ctrl_down(),
+                code == keys::kLeftCtrl || code == keys::kRightCtrl)) {
     return false;
   }
   if (!group_ok((flags & 8) != 0, alt_down(), code == keys::kLeftAlt || code == keys::kRightAlt)) {
@@ -165,7 +167,9 @@ bool shift_flags_match(uint8_t flags, int32_t code) {
   return ((flags & 0x80) != 0) == extended_key(code);
 }
 
-bool trap_armed(const KeyTrap& t) { return t.handler.load(relaxed) != 0 && t.state.load(relaxed) != 0; }
+bool trap_armed(const KeyTrap& t) {
+  return t.handler.load(relaxed) != 0 && t.state.load(relaxed) != 0;
+}
 
 void take_trap(KeyTrap& t) {
   const int32_t count = t.pending_count.load(relaxed);
@@ -187,7 +191,8 @@ bool trap_key(int32_t code, int32_t hit) {
   }
   if (!taken) {
     for (KeyTrap& t : key_traps) {
-      if (trap_armed(t) && (t.key_code.load(relaxed) == hit || t.second_key_code.load(relaxed) == code)) {
+      if (trap_armed(t) &&
+          (t.key_code.load(relaxed) == hit || t.second_key_code.load(relaxed) == code)) {
         take_trap(t);
         taken = true;
       }
@@ -359,10 +364,14 @@ void keyboard_init() {
     int32_t code;
     int32_t tag;
   } held_keys[] = {
-      {state.scroll_lock_down, keys::kScrollLockKey, 302}, {state.left_shift_down, keys::kLeftShift, 304},
-      {state.right_shift_down, keys::kRightShift, 303},    {state.left_ctrl_down, keys::kLeftCtrl, 306},
-      {state.right_ctrl_down, keys::kRightCtrl, 305},      {state.left_alt_down, keys::kLeftAlt, 308},
-      {state.right_alt_down, keys::kRightAlt, 307},        {state.caps_lock_on, keys::kCapsLockOn, 301},
+      {state.scroll_lock_down, keys::kScrollLockKey, 302},
+      {state.left_shift_down, keys::kLeftShift, 304},
+      {state.right_shift_down, keys::kRightShift, 303},
+      {state.left_ctrl_down, keys::kLeftCtrl, 306},
+      {state.right_ctrl_down, keys::kRightCtrl, 305},
+      {state.left_alt_down, keys::kLeftAlt, 308},
+      {state.right_alt_down, keys::kRightAlt, 307},
+      {state.caps_lock_on, keys::kCapsLockOn, 301},
       {state.num_lock_on, keys::kNumLockOn, 300},
   };
   for (const auto& k : held_keys) {
@@ -385,7 +394,8 @@ void lock_keys_poll() {
     bool on;
     int32_t code;
     int32_t tag;
-  } locks[] = {{state.caps_lock_on, keys::kCapsLockOn, 301}, {state.num_lock_on, keys::kNumLockOn, 300}};
+  } locks[] = {{state.caps_lock_on, keys::kCapsLockOn, 301},
+               {state.num_lock_on, keys::kNumLockOn, 300}};
   for (const auto& l : locks) {
     if (l.on == held(l.code)) continue;
     l.on ? key_down_tagged_locked(l.code, l.tag) : key_up_locked(l.code);

@@ -14,7 +14,9 @@ constexpr char kSeedPrompt[] = "Random-number seed (-32768 to 32767)? ";
 
 float value_of_state() { return static_cast<float>(rnd_state / 16777216.0); }
 
-void keep_low_byte_with(uint32_t high16) { rnd_state = (high16 & 0xFFFF) * 256 + (rnd_state & 0xFF); }
+void keep_low_byte_with(uint32_t high16) {
+  rnd_state = (high16 & 0xFFFF) * 256 + (rnd_state & 0xFF);
+}
 
 }  // namespace
 

@@ -22,7 +22,8 @@ constexpr int64_t kWholeBelowMs = 10;
 double seconds_since_midnight() {
   // 32-bit arithmetic, as the time base's two readings are 32-bit values of the same
   // clock: the difference stays right when the clock's low 32 bits wrap.
-  const uint32_t ms = (static_cast<uint32_t>(ms_clock()) - clock_ms_at_start + day_ms_at_start) % kDayMs;
+  const uint32_t ms =
+      (static_cast<uint32_t>(ms_clock()) - clock_ms_at_start + day_ms_at_start) % kDayMs;
   return ms / 1000.0;
 }
 
