@@ -11,6 +11,7 @@
 #include "runtime/display/mouse_queue.h"
 #include "runtime/frame/events.h"
 #include "runtime/frame/runtime.h"
+#include "runtime/input/key_sources.h"
 #include "runtime/platform/platform.h"
 #include "runtime/strings/str_dollar.h"
 
@@ -52,9 +53,6 @@ struct WindowState {
 };
 
 WindowState win;
-
-// Until key events have their own subsystem: any key press ends a pause.
-void any_key_pressed() { pause_request.fetch_and(static_cast<uint8_t>(~1u), relaxed); }
 
 void set_mouse_mapping(const FramePlacement& p) {
   win.mouse_offset_x = p.mouse_offset_x;
@@ -284,10 +282,10 @@ void on_display() {
 
 void on_timer(int value);
 
-void on_keyboard(unsigned char, int, int) { any_key_pressed(); }
-void on_keyboard_up(unsigned char, int, int) {}
-void on_special(int, int, int) { any_key_pressed(); }
-void on_special_up(int, int, int) {}
+void on_keyboard(unsigned char c, int, int) { character_key(c, glutGetModifiers(), true); }
+void on_keyboard_up(unsigned char c, int, int) { character_key(c, glutGetModifiers(), false); }
+void on_special(int key, int, int) { special_key(key, true); }
+void on_special_up(int key, int, int) { special_key(key, false); }
 
 // freeglut numbers the buttons from 0 (left, middle, right); the queue from 1.
 void on_mouse(int button, int state, int x, int y) {
@@ -328,20 +326,8 @@ void on_window_status(int status) {
 }
 
 // Pause and Ctrl+Break never reach freeglut's callbacks; the platform's hook sees them.
-void poll_window_hook() {
-  for (;;) {
-    switch (platform::window_hook_poll()) {
-      case platform::HookKey::none: return;
-      case platform::HookKey::pause_down:
-        pause_request.fetch_or(1, relaxed);
-        event_pending.store(1, relaxed);
-        break;
-      case platform::HookKey::break_down: stop_request.store(1, relaxed); break;
-      case platform::HookKey::pause_up:
-      case platform::HookKey::break_up: break;
-    }
-  }
-}
+// The key callbacks take the ones sent before their own key first.
+void poll_window_hook() { hook_keys_poll(); }
 
 void on_timer(int value) {
   poll_window_hook();
@@ -429,8 +415,10 @@ void window_run(int argc, char** argv) {
   // Docks and taskbars name and group the window by its class.
   platform::window_set_class(static_cast<unsigned long>(glXGetCurrentDrawable()));
   window_created.store(1);
-  // The GLX drawable freeglut made current is the X window itself.
-  platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()));
+  // The GLX drawable freeglut made current is the X window itself; the hook also
+  // needs freeglut's connection, so that both see auto-repeat as repeated presses.
+  platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()),
+                               glXGetCurrentDisplay());
 
   // Display and timer first, then the rest (display again among them, harmlessly).
   glutDisplayFunc(on_display);

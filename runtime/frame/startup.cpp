@@ -19,6 +19,7 @@
 #include "runtime/frame/time_base.h"
 #include "runtime/frame/traps.h"
 #include "runtime/frame/value_storage.h"
+#include "runtime/input/key_events.h"
 #include "runtime/platform/platform.h"
 #include "runtime/strings/string_store.h"
 
@@ -87,8 +88,9 @@ void update_thread() {
       // 1: automatic display; -1: one frame asked for by _DISPLAY.
       if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
       blink_counter.fetch_add(1, relaxed);
+    } else {
+      lock_keys_poll();
     }
-    // (lock-key polling joins this pass with its subsystem)
   }
   shutdown();
 }
@@ -118,10 +120,7 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   string_store_init();  // with the permanent empty and one-space cmem strings
   command_string_init(argc, argv);
   time_base_init();
-  // The keyboard ring starts empty (head = tail = 0x001E). The held keys and lock
-  // states read at start-up join here with the key-event subsystem.
-  LowMemory[kKeyRingHead] = 0x1E;
-  LowMemory[kKeyRingTail] = 0x1E;
+  keyboard_init();  // held keys and lock states; empty ring and key-hit queue
   palettes_init();
   glyph_sets_init();
   screen(0, 0, 0, 0, 1);  // the 80 by 25 text screen

@@ -13,8 +13,9 @@
 namespace {
 
 struct ScriptedState {
-  std::atomic<uint32_t> clock_ms{1000};
+  std::atomic<uint64_t> clock_ms{1000};  // clock_ms() gives the low 32 bits
   std::atomic<bool> sleep_advances{true};
+  std::atomic<bool> recording_sleeps{false};
   std::mutex mutex;  // guards everything below
   int64_t calendar = 0;
   bool local_ok = true;
@@ -25,6 +26,7 @@ struct ScriptedState {
   std::deque<platform::BoxAnswer> answers;
   std::vector<scripted::RecordedBox> boxes;
   std::deque<platform::HookKey> hook_keys;
+  std::vector<uint32_t> sleeps;
 };
 
 ScriptedState& state() {
@@ -39,6 +41,13 @@ namespace scripted {
 void set_clock_ms(uint32_t now_ms) { state().clock_ms.store(now_ms); }
 void advance_clock_ms(uint32_t delta_ms) { state().clock_ms.fetch_add(delta_ms); }
 void set_sleep_advances_clock(bool on) { state().sleep_advances.store(on); }
+
+void record_sleeps() { state().recording_sleeps.store(true); }
+
+std::vector<uint32_t> recorded_sleeps() {
+  std::lock_guard lock(state().mutex);
+  return state().sleeps;
+}
 
 void set_calendar(int64_t seconds) {
   std::lock_guard lock(state().mutex);
@@ -90,7 +99,8 @@ void queue_hook_key(platform::HookKey key) {
 
 namespace platform {
 
-uint32_t clock_ms() { return state().clock_ms.load(); }
+uint32_t clock_ms() { return static_cast<uint32_t>(state().clock_ms.load()); }
+int64_t clock_ms64() { return static_cast<int64_t>(state().clock_ms.load()); }
 
 int64_t calendar_seconds() {
   std::lock_guard lock(state().mutex);
@@ -106,6 +116,10 @@ bool local_time(int64_t, LocalTime* out) {
 }
 
 void sleep_ms(uint32_t delay_ms) {
+  if (state().recording_sleeps.load()) {
+    std::lock_guard lock(state().mutex);
+    state().sleeps.push_back(delay_ms);
+  }
   if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
   // A tenth of the asked time for real: other threads run, tests stay quick.
   timespec pause{0, static_cast<long>(delay_ms) * 100000L};
@@ -164,9 +178,9 @@ void exit_process(int code) {
 bool display_available() { return true; }
 void window_set_class(unsigned long) {}
 
-void window_hook_attach(unsigned long) {}
+void window_hook_attach(unsigned long, void*) {}
 
-HookKey window_hook_poll() {
+HookKey window_hook_poll(const ToolkitKey*) {
   std::lock_guard lock(state().mutex);
   if (state().hook_keys.empty()) return HookKey::none;
   HookKey key = state().hook_keys.front();
