@@ -8,7 +8,7 @@ set -eu
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-targets="fuzz_print_using fuzz_str_dollar"
+targets="fuzz_print_using fuzz_str_dollar fuzz_chain_file"
 
 cmake -G Ninja -S "$root" -B "$build" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -24,13 +24,16 @@ for target in $targets; do
   dict=""
   name=${target#fuzz_}
   [ -f "$root/tests/fuzz/$name.dict" ] && dict="-dict=$root/tests/fuzz/$name.dict"
+  # Seed inputs kept with the sources are read, never written.
+  seeds=""
+  [ -d "$root/tests/fuzz/${name}_seeds" ] && seeds="$root/tests/fuzz/${name}_seeds"
   echo "== $target for ${seconds}s"
   # shellcheck disable=SC2086
   # The fuzzer's progress lines go to a log; its closing lines are shown.
   log="$build/$target.log"
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-       -artifact_prefix="$build/findings/$target-" $dict "$corpus" >"$log" 2>&1; then
+       -artifact_prefix="$build/findings/$target-" $dict "$corpus" $seeds >"$log" 2>&1; then
     tail -n 12 "$log"
   else
     tail -n 80 "$log"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit tests, the
-# same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, and the end-to-end tests of the real binaries under Xvfb.
+# same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the
+# threaded unit tests built with ThreadSanitizer, the fuzz targets for a bounded time,
+# and the end-to-end tests of the real binaries under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh || exit 1
@@ -55,6 +56,14 @@ CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAV
   -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null || exit 1
 cmake --build build-asan -j "$jobs" || exit 1
 ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -LE e2e
+
+echo "== threaded unit tests with ThreadSanitizer"
+CC=clang CXX=clang++ cmake -G Ninja -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
+  -DRAVOK_SANITIZE="-fsanitize=thread" >/dev/null || exit 1
+cmake --build build-tsan -j "$jobs" || exit 1
+# Suites named ...Threads; the one suppression names the frame builder's page reads.
+TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:halt_on_error=1" \
+  run_ctest threads build-tsan -LE e2e -R 'Threads\.'
 
 if [ -x tools/run-fuzzers.sh ]; then
   echo "== fuzz targets"

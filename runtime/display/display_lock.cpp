@@ -9,10 +9,13 @@ std::atomic<int32_t> frame_builder_running{0};
 
 void display_lock_take() {
   int32_t idle = 0;
-  display_lock.compare_exchange_strong(idle, 1, std::memory_order_acq_rel);
+  // Sequentially consistent, like the builder's store of frame_builder_running and its
+  // look at the lock: either this side sees the builder running, or the builder sees the
+  // request before it reads a page.
+  display_lock.compare_exchange_strong(idle, 1);
   // The answer (2) publishes that the builder has let go of the pages: acquire it.
   while (display_lock.load(std::memory_order_acquire) != 2) {
-    if (frame_builder_running.load(std::memory_order_acquire) == 0) return;
+    if (frame_builder_running.load() == 0) return;
     platform::sleep_ms(0);
   }
 }

@@ -5,7 +5,7 @@
 #include "runtime/display/display_lock.h"
 #include "runtime/display/image_functions.h"
 #include "runtime/display/images.h"
-#include "runtime/files/file_table.h"
+#include "runtime/files/file_statements.h"
 #include "runtime/frame/runtime.h"
 #include "runtime/input/keyboard_functions.h"
 #include "runtime/platform/platform.h"

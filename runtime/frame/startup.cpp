@@ -2,10 +2,15 @@
 #include <cstring>
 
 #include "runtime/console/printer.h"
+#include "runtime/display/display_lock.h"
 #include "runtime/display/fonts.h"
+#include "runtime/display/frame_builder.h"
+#include "runtime/display/frame_ring.h"
 #include "runtime/display/images.h"
 #include "runtime/display/palettes.h"
 #include "runtime/display/screen_statements.h"
+#include "runtime/files/file_statements.h"
+#include "runtime/files/file_table.h"
 #include "runtime/frame/command_line.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
@@ -14,6 +19,7 @@
 #include "runtime/frame/time_base.h"
 #include "runtime/frame/traps.h"
 #include "runtime/frame/value_storage.h"
+#include "runtime/input/key_events.h"
 #include "runtime/platform/platform.h"
 #include "runtime/strings/string_store.h"
 
@@ -57,11 +63,14 @@ void timer_thread() {
 }
 
 [[noreturn]] void shutdown() {
+  // No frames are built from here on: a SCREEN waiting for the builder's answer to the
+  // display lock goes on, and the program reaches its next statement and parks.
+  frame_builder_running.store(0);
   shutdown_started.store(1);
   event_pending.store(1);
   while (threads_done.load() != 3) platform::sleep_ms(16);
   printer_flush_at_exit();
-  // (open files are closed here once the file services exist)
+  file_close_all();
   platform::exit_process(0);
 }
 
@@ -75,7 +84,13 @@ void update_thread() {
     if (stop_request.load(relaxed) != 0) break;
     frame_pass = !frame_pass;
     printer_check();
-    // (frame building and lock-key polling join this pass with their subsystems)
+    if (frame_pass) {
+      // 1: automatic display; -1: one frame asked for by _DISPLAY.
+      if (auto_display.load(std::memory_order_acquire) != 0) build_frame();
+      blink_counter.fetch_add(1, relaxed);
+    } else {
+      lock_keys_poll();
+    }
   }
   shutdown();
 }
@@ -92,7 +107,9 @@ void park_program_thread() {
 void runtime_start(int argc, char** argv, void (*program)()) {
   program_entry = program;
   // The order is fixed: later steps rely on what earlier ones made. The file handle
-  // pools and the frame ring join the front of this list with their subsystems.
+  // pools and the frame ring come first.
+  file_handles_init();  // the only pool made: nothing opens serial or network handles
+  frame_ring_clear();
   traps_init();
   exe_folder_init();
   font_metrics_init();
@@ -103,10 +120,7 @@ void runtime_start(int argc, char** argv, void (*program)()) {
   string_store_init();  // with the permanent empty and one-space cmem strings
   command_string_init(argc, argv);
   time_base_init();
-  // The keyboard ring starts empty (head = tail = 0x001E). The held keys and lock
-  // states read at start-up join here with the key-event subsystem.
-  LowMemory[kKeyRingHead] = 0x1E;
-  LowMemory[kKeyRingTail] = 0x1E;
+  keyboard_init();  // held keys and lock states; empty ring and key-hit queue
   palettes_init();
   glyph_sets_init();
   screen(0, 0, 0, 0, 1);  // the 80 by 25 text screen

@@ -15,12 +15,18 @@ struct TimerSlot {
   double last_fire = 0;             // seconds; 0 = not started yet
 };
 
+struct RtString;
+
+// Written by the program's trap statements, read by key events on other threads.
 struct KeyTrap {
-  int32_t handler = 0;
-  int32_t state = 0;  // 1 = ON
+  std::atomic<int32_t> handler{0};
+  std::atomic<int32_t> state{0};  // 0 off, 1 ON, other values stopped
   std::atomic<int32_t> pending_count{0};
-  int32_t key_code = 0;
-  int32_t second_key_code = 0;
+  std::atomic<int32_t> key_code{0};
+  std::atomic<int32_t> second_key_code{0};
+  std::atomic<uint8_t> scan{0};         // user-defined keys: the scan code
+  std::atomic<uint8_t> shift_flags{0};  // and the modifiers they need
+  std::atomic<const RtString*> soft_key{nullptr};  // text typed instead of the key
 };
 
 inline constexpr int kKeyTrapCount = 32;

@@ -9,6 +9,8 @@ namespace platform {
 
 // Milliseconds of a monotonic clock, wrapping at 2^32.
 uint32_t clock_ms();
+// The same clock in 64 bits, which never wraps: clock_ms() is its low 32 bits.
+int64_t clock_ms64();
 
 // Whole seconds of the calendar clock, or -1 when it is unavailable.
 int64_t calendar_seconds();
@@ -68,10 +70,22 @@ BoxAnswer message_box(const std::string& text, const std::string& title, BoxButt
 bool display_available();
 void window_set_class(unsigned long window_id);
 
-// Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the
-// game window. attach once the window exists; poll from the window thread.
+// Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the game
+// window, in the order the server sent them among the keys the toolkit does report.
+// Attach once the window exists, with the toolkit's own connection (both connections
+// must see auto-repeat alike: presses without releases); poll from the window thread.
 enum class HookKey { none, pause_down, pause_up, break_down, break_up };
-void window_hook_attach(unsigned long window_id);
-HookKey window_hook_poll();
+// A key as a toolkit key callback reports it: a character or a special-key number.
+struct ToolkitKey {
+  bool press;
+  bool special;
+  int value;
+  bool operator==(const ToolkitKey&) const = default;
+};
+void window_hook_attach(unsigned long window_id, void* toolkit_display);
+// The next Pause or Break event. Given the key a toolkit callback reports now: only
+// events sent before that key, whose own copy is passed over. Without one: any event,
+// but a key the toolkit has yet to report holds back the events behind it for a while.
+HookKey window_hook_poll(const ToolkitKey* reported = nullptr);
 
 }  // namespace platform

@@ -10,10 +10,15 @@
 
 namespace scripted {
 
+// The clock counts in 64 bits; clock_ms() reads its low 32 bits, which wrap as the real
+// clock's do.
 void set_clock_ms(uint32_t now_ms);
 void advance_clock_ms(uint32_t delta_ms);
 // Whether sleep_ms moves the manual clock forward (on by default).
 void set_sleep_advances_clock(bool on);
+// Records the length of every sleep_ms call (any thread) from now on.
+void record_sleeps();
+std::vector<uint32_t> recorded_sleeps();
 
 void set_calendar(int64_t seconds);  // -1: unavailable
 void set_local_time(bool ok, platform::LocalTime time);
@@ -21,8 +26,9 @@ void set_local_time(bool ok, platform::LocalTime time);
 void set_key_state(const platform::KeyState& state);
 
 void set_executable_path(const std::string& path);
-// The directories change_directory was asked for, in order.
+// The directories change_directory was asked for, in order; clearing forgets them.
 std::vector<std::string> directory_changes();
+void clear_directory_changes();
 
 struct RecordedBox {
   std::string text;

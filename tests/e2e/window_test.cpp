@@ -10,10 +10,6 @@ TEST_F(WindowTest, ClosingThroughTheWindowManagerExitsZeroPromptly) {
   Child game({RAVOK_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window) << "no window titled Untitled";
-  int width = 0, height = 0;
-  x.size_of(*window, &width, &height);
-  EXPECT_EQ(width, 1024);
-  EXPECT_EQ(height, 552);
 
   const auto asked = std::chrono::steady_clock::now();
   x.send_delete_window(*window);

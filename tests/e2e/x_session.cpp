@@ -3,11 +3,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -79,19 +82,38 @@ void XSession::send_delete_window(Window window) {
   XFlush(display_);
 }
 
-void XSession::type_key(Window window, const char* keysym_name) {
+void XSession::focus(Window window) {
   XRaiseWindow(display_, window);
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
+}
+
+void XSession::send_key(const char* keysym_name) {
   std::string name = keysym_name;
-  const bool ctrl = name.rfind("ctrl+", 0) == 0;
-  if (ctrl) name = name.substr(5);
-  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+  std::vector<KeyCode> held;
+  const std::pair<const char*, KeySym> modifiers[] = {
+      {"ctrl+", XK_Control_L}, {"shift+", XK_Shift_L}, {"alt+", XK_Alt_L}};
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [prefix, sym] : modifiers) {
+      if (name.rfind(prefix, 0) == 0) {
+        held.push_back(XKeysymToKeycode(display_, sym));
+        name = name.substr(std::strlen(prefix));
+        found = true;
+      }
+    }
+  }
   const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
-  if (ctrl) XTestFakeKeyEvent(display_, control, True, CurrentTime);
+  for (KeyCode m : held) XTestFakeKeyEvent(display_, m, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
-  if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+  for (auto m = held.rbegin(); m != held.rend(); ++m) XTestFakeKeyEvent(display_, *m, False, CurrentTime);
+  XFlush(display_);
+}
+
+void XSession::type_key(Window window, const char* keysym_name) {
+  focus(window);
+  send_key(keysym_name);
   XSync(display_, False);
 }
 
@@ -122,15 +144,24 @@ std::vector<uint32_t> XSession::capture(Window window, int* width, int* height) 
   return pixels;
 }
 
-Child::Child(const std::vector<std::string>& argv) {
+Child::Child(const std::vector<std::string>& argv, bool capture_stdout) {
+  int out[2] = {-1, -1};
+  if (capture_stdout && pipe(out) != 0) out[0] = out[1] = -1;
   pid_ = fork();
   if (pid_ == 0) {
+    if (out[1] >= 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
+  if (out[1] >= 0) close(out[1]);
+  stdout_fd_ = out[0];
 }
 
 Child::~Child() {
@@ -138,6 +169,7 @@ Child::~Child() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (stdout_fd_ >= 0) close(stdout_fd_);
 }
 
 std::optional<int> Child::wait_exit(int timeout_ms) {
@@ -150,4 +182,26 @@ std::optional<int> Child::wait_exit(int timeout_ms) {
     usleep(5000);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> Child::read_line(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
+    }
+    if (stdout_fd_ < 0) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) return std::nullopt;
+    pollfd ready{stdout_fd_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = read(stdout_fd_, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;  // the program closed its output
+    pending_.append(buffer, static_cast<std::size_t>(n));
+  }
 }

@@ -26,8 +26,13 @@ class XSession {
   // What a window manager sends for the title bar's close button.
   void send_delete_window(Window window);
   // Gives the window the keyboard focus, then presses and releases the key (XTest):
-  // a keysym name such as "y" or "Pause", optionally prefixed "ctrl+".
+  // a keysym name such as "y" or "Pause", optionally prefixed by modifiers held around
+  // it ("ctrl+", "shift+", "alt+", in any combination: "ctrl+shift+F1").
   void type_key(Window window, const char* keysym_name);
+  // Gives the window the keyboard focus and waits until the server has done it.
+  void focus(Window window);
+  // Sends the whole key (modifiers, press, release) without focusing or waiting.
+  void send_key(const char* keysym_name);
   // Moves the pointer to (x, y) of the window and clicks the left button (XTest).
   void click(Window window, int x, int y);
   // The window's pixels as 0xAARRGGBB, row by row.
@@ -40,13 +45,19 @@ class XSession {
 // A started program; the destructor kills it if it is still running.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& argv);
+  // With capture_stdout the program's standard output comes through a pipe.
+  explicit Child(const std::vector<std::string>& argv, bool capture_stdout = false);
   ~Child();
   // The exit status (as waitpid gives it) once the process ended within timeout_ms.
   std::optional<int> wait_exit(int timeout_ms);
+  // The next line of the captured output, without its line feed, once one arrived
+  // within timeout_ms; none at a timeout or at the end of the output.
+  std::optional<std::string> read_line(int timeout_ms);
 
  private:
   pid_t pid_ = -1;
+  int stdout_fd_ = -1;
+  std::string pending_;  // read but not yet returned
 };
 
 // Fixture of the end-to-end tests: a connection to the test's X server.

@@ -84,13 +84,20 @@ GameSession::GameSession(platform::LocalTime start, const std::vector<std::strin
   settle();
 }
 
-void GameSession::press(int32_t code) {
+namespace {
+void send_key(int32_t code) {
   key_down(code);
   key_up(code);
 }
+}  // namespace
+
+void GameSession::press(int32_t code) {
+  settle();
+  send_key(code);
+}
 
 void GameSession::type(const std::string& text) {
-  for (const char c : text) press(static_cast<uint8_t>(c));
+  for (const char c : text) send_key(static_cast<uint8_t>(c));
 }
 
 void GameSession::command(const std::string& text) {
@@ -98,8 +105,9 @@ void GameSession::command(const std::string& text) {
   type(text);
   enter();
   // The input loop takes one key value per pass: every press and release of the text,
-  // then Enter's press.
-  tick(static_cast<int>(text.size()) * 2 + 1);
+  // then Enter's press. One pass more draws the next command line, whose first _LIMIT
+  // may wait for the frame period.
+  tick(static_cast<int>(text.size()) * 2 + 2);
 }
 
 void GameSession::advance_ms(uint32_t ms) {

@@ -21,12 +21,15 @@ class GameSession {
   explicit GameSession(platform::LocalTime start = {10, 0, 0},
                        const std::vector<std::string>& arguments = {});
 
-  // Keys, as the window thread sends them: a press and its release.
+  // A key as a player presses it: once the program has come to rest, a press and its
+  // release, as the window thread sends them.
   void press(int32_t code);
-  // One press and release per character (the character a key with Shift types).
+  // Typing faster than the program reads: one press and release per character (the
+  // character a key with Shift types), all at once.
   void type(const std::string& text);
   void enter() { press(13); }
-  // Types a command and Enter, then lets the input loop take every key.
+  // Types a command and Enter, lets the input loop take every key, and lets a next
+  // command line draw its first pass.
   void command(const std::string& text);
 
   // Moves the clock on and lets the program catch up.

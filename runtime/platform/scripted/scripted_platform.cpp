@@ -14,11 +14,12 @@
 namespace {
 
 struct ScriptedState {
-  std::atomic<uint32_t> clock_ms{1000};
+  std::atomic<uint64_t> clock_ms{1000};  // clock_ms() gives the low 32 bits
   std::atomic<bool> sleep_advances{true};
   std::atomic<void (*)(uint32_t)> sleep_observer{nullptr};
   std::atomic<bool> hold_exit{false};
   std::atomic<int> exit_code{-1};
+  std::atomic<bool> recording_sleeps{false};
   std::mutex mutex;  // guards everything below
   int64_t calendar = 0;
   bool local_ok = true;
@@ -29,6 +30,7 @@ struct ScriptedState {
   std::deque<platform::BoxAnswer> answers;
   std::vector<scripted::RecordedBox> boxes;
   std::deque<platform::HookKey> hook_keys;
+  std::vector<uint32_t> sleeps;
 };
 
 ScriptedState& state() {
@@ -46,6 +48,13 @@ void set_sleep_advances_clock(bool on) { state().sleep_advances.store(on); }
 void set_sleep_observer(void (*observer)(uint32_t)) { state().sleep_observer.store(observer); }
 void hold_exit(bool on) { state().hold_exit.store(on); }
 int exit_code() { return state().exit_code.load(); }
+
+void record_sleeps() { state().recording_sleeps.store(true); }
+
+std::vector<uint32_t> recorded_sleeps() {
+  std::lock_guard lock(state().mutex);
+  return state().sleeps;
+}
 
 void set_calendar(int64_t seconds) {
   std::lock_guard lock(state().mutex);
@@ -73,6 +82,11 @@ std::vector<std::string> directory_changes() {
   return state().chdirs;
 }
 
+void clear_directory_changes() {
+  std::lock_guard lock(state().mutex);
+  state().chdirs.clear();
+}
+
 void queue_box_answer(platform::BoxAnswer answer) {
   std::lock_guard lock(state().mutex);
   state().answers.push_back(answer);
@@ -92,7 +106,8 @@ void queue_hook_key(platform::HookKey key) {
 
 namespace platform {
 
-uint32_t clock_ms() { return state().clock_ms.load(); }
+uint32_t clock_ms() { return static_cast<uint32_t>(state().clock_ms.load()); }
+int64_t clock_ms64() { return static_cast<int64_t>(state().clock_ms.load()); }
 
 int64_t calendar_seconds() {
   std::lock_guard lock(state().mutex);
@@ -109,6 +124,10 @@ bool local_time(int64_t, LocalTime* out) {
 
 void sleep_ms(uint32_t delay_ms) {
   if (auto* observer = state().sleep_observer.load()) observer(delay_ms);
+  if (state().recording_sleeps.load()) {
+    std::lock_guard lock(state().mutex);
+    state().sleeps.push_back(delay_ms);
+  }
   if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
   // A tenth of the asked time for real: other threads run, tests stay quick.
   timespec pause{0, static_cast<long>(delay_ms) * 100000L};
@@ -171,9 +190,9 @@ void exit_process(int code) {
 bool display_available() { return true; }
 void window_set_class(unsigned long) {}
 
-void window_hook_attach(unsigned long) {}
+void window_hook_attach(unsigned long, void*) {}
 
-HookKey window_hook_poll() {
+HookKey window_hook_poll(const ToolkitKey*) {
   std::lock_guard lock(state().mutex);
   if (state().hook_keys.empty()) return HookKey::none;
   HookKey key = state().hook_keys.front();

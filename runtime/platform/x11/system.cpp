@@ -10,12 +10,13 @@
 
 namespace platform {
 
-uint32_t clock_ms() {
+int64_t clock_ms64() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+uint32_t clock_ms() { return static_cast<uint32_t>(clock_ms64()); }
 
 int64_t calendar_seconds() {
   const time_t now = time(nullptr);
