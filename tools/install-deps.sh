@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build, the game and the tests need, if missing.
+# Further package names given as arguments are installed as well (tools that need more).
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  xvfb xauth
+  xvfb xauth faketime
+  "$@"
 )
 
 sudo=""

@@ -102,19 +102,17 @@ class DisplayTest : public X11Test {
 const std::vector<std::string> kDisplayTestText = {"THE RAVOK", "Frames reach the window.",
                                                    "Grey on red, then white.", "The end."};
 
-TEST_F(DisplayTest, StartUpTextScreenShowsTheStandInsTextIn640By400) {
-  Child game({RAVOK_BINARY});
+TEST_F(DisplayTest, StartUpTextScreenShowsItsTextIn640By400) {
+  Child program({RAVOK_DISPLAYTEST_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window);
   const auto pixels = capture_at_size(*window, 640, 400, "start-up-text-screen");
   const auto rows = text_of(pixels, 640, 400);
-  ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(rows[0], "THE RAVOK");
-  EXPECT_EQ(rows[1], "");
-  EXPECT_EQ(rows[2], "The adventure is still being written.");
-  EXPECT_EQ(rows[3], "Close the window to leave.");
+  ASSERT_GE(rows.size(), 5u);
+  for (std::size_t i = 0; i < kDisplayTestText.size(); ++i) EXPECT_EQ(rows[i], kDisplayTestText[i]);
+  EXPECT_EQ(rows[4], "");
   x.send_delete_window(*window);
-  expect_clean_exit(game, 3000);
+  expect_clean_exit(program, 3000);
 }
 
 TEST_F(DisplayTest, Screen12MakesThe640By480Window) {
@@ -134,12 +132,12 @@ TEST_F(DisplayTest, HandResizeComesBackToTheFrameSize) {
   Child game({RAVOK_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window);
-  ASSERT_TRUE(control.wait_for_size(*window, 640, 400, 5000));
+  ASSERT_TRUE(control.wait_for_size(*window, 640, 480, 5000));
   for (const auto& [width, height] : {std::make_pair(800, 600), std::make_pair(300, 200)}) {
-    const auto sizes = control.resize_and_watch(*window, width, height, {640, 400}, 3000);
+    const auto sizes = control.resize_and_watch(*window, width, height, {640, 480}, 3000);
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.front(), std::make_pair(width, height)) << "the resize did not happen";
-    EXPECT_EQ(sizes.back(), std::make_pair(640, 400)) << "did not come back from "
+    EXPECT_EQ(sizes.back(), std::make_pair(640, 480)) << "did not come back from "
                                                       << width << "x" << height;
   }
   x.send_delete_window(*window);
@@ -180,14 +178,15 @@ TEST_F(DisplayTest, StretchedPathDrawsTheSamePictureAsOneToOne) {
   }
 }
 
-// While the Pause key holds the program, frames (the blinking cursor's) are drawn but
-// not swapped: the window keeps what it showed when the pause began. A key ends the pause.
+// While the Pause key holds the program, the window keeps what it showed when the pause
+// began (frames may be drawn but are not swapped). A key ends the pause.
 TEST_F(DisplayTest, PausedWindowKeepsItsPicture) {
   Child game({RAVOK_BINARY});
   const auto window = x.find_window("Untitled", 10000);
   ASSERT_TRUE(window);
-  capture_at_size(*window, 640, 400, "before-pause");
-  // Captures over a second: the cursor blinks about four times a second.
+  capture_at_size(*window, 640, 480, "introduction");
+  x.type_key(*window, "space");  // the countdown starts
+  // Captures over a second: the countdown's milliseconds change many times a second.
   auto pictures_over_a_second = [&] {
     std::vector<std::vector<uint32_t>> pictures;
     for (int i = 0; i < 8; ++i) {
@@ -203,12 +202,12 @@ TEST_F(DisplayTest, PausedWindowKeepsItsPicture) {
     }
     return true;
   };
-  ASSERT_FALSE(all_equal(pictures_over_a_second())) << "the cursor does not blink";
+  ASSERT_FALSE(all_equal(pictures_over_a_second())) << "the countdown does not run";
   x.type_key(*window, "Pause");
   usleep(100000);
   EXPECT_TRUE(all_equal(pictures_over_a_second())) << "the picture changed while paused";
   x.type_key(*window, "a");
-  EXPECT_FALSE(all_equal(pictures_over_a_second())) << "the cursor stopped after the pause";
+  EXPECT_FALSE(all_equal(pictures_over_a_second())) << "the countdown stopped after the pause";
   x.send_delete_window(*window);
   expect_clean_exit(game, 3000);
 }

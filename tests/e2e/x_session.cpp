@@ -70,6 +70,20 @@ void XSession::size_of(Window window, int* width, int* height) {
   *height = attributes.height;
 }
 
+std::string XSession::title_of(Window window) {
+  char* name = nullptr;
+  if (XFetchName(display_, window, &name) == 0 || name == nullptr) return "";
+  std::string title(name);
+  XFree(name);
+  return title;
+}
+
+void XSession::move_to_origin(Window window) {
+  XMoveWindow(display_, window, 0, 0);
+  XSync(display_, False);
+  usleep(100000);
+}
+
 void XSession::send_delete_window(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

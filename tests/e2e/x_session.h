@@ -23,6 +23,11 @@ class XSession {
   std::optional<Window> find_window(const std::string& name, int timeout_ms);
   bool window_exists(Window window);
   void size_of(Window window, int* width, int* height);
+  // The window's title (WM_NAME).
+  std::string title_of(Window window);
+  // Without a window manager the toolkit puts the window at (-1, -1), a pixel off the
+  // screen, which cuts a capture; at (0, 0) all of it shows.
+  void move_to_origin(Window window);
   // What a window manager sends for the title bar's close button.
   void send_delete_window(Window window);
   // Gives the window the keyboard focus, then presses and releases the key (XTest):

@@ -6,54 +6,24 @@
 #include <vector>
 
 #include "tests/game/game_session.h"
+#include "tests/support/game_screens.h"
 #include "tests/support/text_reader.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
-
-// The first description line of each location, on row 20.
-const char* const kFirstLine[10] = {
-    "",
-    "You stand in what is left of your campsite. The silence feels wrong,",
-    "The trail narrows here, strewn with fallen branches and loose stones.",
-    "A steep ledge drops away in front of you and runs right up to the",
-    "The air is fresh and the trees stand tall and close together. For a",
-    "The smell of pine is everywhere and birds sing high in the branches.",
-    "A heavy, rank smell hangs in the air. Some beast must be near,",
-    "All at once the forest has gone silent. Not a bird, not a breath of",
-    "There it is: your car, far off between the trees. Relief washes over",
-    "Only a few feet from the car, you catch something from the corner of",
-};
+using game_screens::countdown;
+using game_screens::location_shown;
+using game_screens::prompt_row;
 
 const std::string kWestRule = "*---------------------------------* ";
 const std::string kEastRule = " *------------------------------------*";
-
-// The location whose turn screen is shown, 0 for any other screen.
-int location_shown(const Rows& rows) {
-  if (rows.size() != 30 || rows[17] != "If you are stuck just type HELP.") return 0;
-  for (int n = 1; n <= 9; ++n) {
-    if (rows[19] == kFirstLine[n]) return n;
-  }
-  return 0;
-}
 
 // The compass rows 14 to 16 for exits that name these directions.
 Rows compass(bool north, bool west, bool east, bool south) {
   return {north ? std::string(38, ' ') + "N" : "",
           kWestRule + (west ? "W" : " ") + " + " + (east ? "E" : " ") + kEastRule,
           south ? std::string(38, ' ') + "S" : ""};
-}
-
-// Row 2, columns 32 to 42: the countdown.
-std::string countdown(const Rows& screen) { return screen[1].substr(31, 11); }
-
-// The row holding the prompt "> " and what follows it.
-std::string prompt_row(const Rows& rows) {
-  for (const std::string& row : rows) {
-    if (row.rfind("> ", 0) == 0 || row == ">") return row;
-  }
-  return "(no prompt)";
 }
 
 class GameScenario : public testing::Test {
