@@ -168,12 +168,13 @@ void display_program() {
   screen(12, 0, 0, 0, 1);  // takes the display lock from the running update thread
   print("A");
   wait_until([] { return first_rows(1) == "A|"; });
-  const uint32_t before = newest_frame.load();
   print("B");
   display();
+  // The frame that ended the request was begun after it: it shows what was printed
+  // before _DISPLAY. (A build already under way when the request came may add one more
+  // frame before it.)
   const uint32_t after = newest_frame.load();
-  std::fprintf(stderr, "auto %d, frames %s\n", auto_display.load(),
-               after == before || after == next_frame_slot(before) ? "at most one" : "more");
+  std::fprintf(stderr, "auto %d, shown %s\n", auto_display.load(), first_rows(2).c_str());
   print("C");
   usleep(100000);  // many update-thread passes
   std::fprintf(stderr, "while off: %s\n", newest_frame.load() == after ? "none" : "built");
@@ -193,7 +194,7 @@ TEST(FrameDisplayThreads, DisplayWhileAutomaticLeavesItOff) {
         wait_forever();
       },
       testing::ExitedWithCode(0),
-      "auto 0, frames at most one\nwhile off: none\nown frame: A\\|B\\|C\\|\nautomatic again 1\n");
+      "auto 0, shown A\\|B\\|\nwhile off: none\nown frame: A\\|B\\|C\\|\nautomatic again 1\n");
 }
 
 // The window closes while the program is about to wait for the frame builder: SCREEN's

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "runtime/display/display_lock.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/frame/low_memory.h"
 #include "runtime/frame/runtime.h"
@@ -35,9 +36,10 @@ uint64_t what_the_program_sees() {
 }
 
 void on_sleep(uint32_t delay_ms) {
-  // 1 ms steps are _DISPLAY waiting for the update thread's frame in the middle of a
-  // pass, not a waiting loop.
-  if (delay_ms == 1 || std::this_thread::get_id() != program_thread.load()) return;
+  if (std::this_thread::get_id() != program_thread.load()) return;
+  // Waits for the update thread are not waiting loops of the program: SCREEN's wait for
+  // the display lock, and _DISPLAY's 1 ms steps until the frame it asked for is built.
+  if (delay_ms == 1 || display_lock.load() != 0) return;
   const uint64_t seen = what_the_program_sees();
   if (last_seen.exchange(seen) == seen) {
     resting_sleeps.fetch_add(1);
