@@ -106,7 +106,10 @@ bool write_png(const std::filesystem::path& path, const std::vector<uint8_t>& rg
   }
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "make-icons: %s: could not write the picture\n", path.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "make-icons: %s: could not write the picture\n", path.c_str());
+    std::remove(path.c_str());  // no half-written picture for the build to install
+  }
   return ok;
 }
 
