@@ -7,6 +7,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 
 sudo=""
