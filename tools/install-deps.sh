@@ -8,6 +8,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth faketime
+  desktop-file-utils appstream dpkg-dev file
   "$@"
 )
 

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the unit tests, the
 # same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded unit tests built with ThreadSanitizer, the fuzz targets for a bounded time,
-# and the end-to-end tests of the real binaries under Xvfb.
+# the end-to-end tests of the real binaries under Xvfb, and the installed files and the
+# Debian package.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh || exit 1
@@ -50,6 +51,20 @@ run_ctest unit build -LE e2e
 
 echo "== end-to-end tests (Xvfb)"
 run_ctest e2e build -L e2e --xvfb
+
+echo "== installing and packaging"
+log=$(mktemp)
+tools/check-install.sh build 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+line=$(grep -E '^[0-9]+ checks passed, [0-9]+ failed$' "$log" | tail -1)
+summary+=("install: ${line:-no result}")
+if [[ $line =~ ^([0-9]+)\ checks\ passed,\ ([0-9]+)\ failed ]]; then
+  total_passed=$((total_passed + BASH_REMATCH[1]))
+  total_failed=$((total_failed + BASH_REMATCH[2]))
+else
+  total_failed=$((total_failed + 1))
+fi
+rm -f "$log"
 
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
