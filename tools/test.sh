@@ -69,13 +69,16 @@ rm -f "$log"
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
   -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null || exit 1
-cmake --build build-asan -j "$jobs" || exit 1
+cmake --build build-asan -j "$jobs" --target unit_tests || exit 1
 ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -LE e2e
 
 echo "== threaded unit tests with ThreadSanitizer"
 CC=clang CXX=clang++ cmake -G Ninja -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
   -DRAVOK_SANITIZE="-fsanitize=thread" >/dev/null || exit 1
-cmake --build build-tsan -j "$jobs" || exit 1
+# Only the test programs that hold ...Threads suites.
+tsan_targets=$(grep -lE '^TEST(_F)?\([A-Za-z]*Threads,' tests/*/*.cpp | cut -d/ -f2 | sort -u | sed 's/^/test_/')
+# shellcheck disable=SC2086
+cmake --build build-tsan -j "$jobs" --target $tsan_targets || exit 1
 # Suites named ...Threads; the one suppression names the frame builder's page reads.
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:halt_on_error=1" \
   run_ctest threads build-tsan -LE e2e -R 'Threads\.'
