@@ -1,6 +1,7 @@
 #include "runtime/display/frame_builder.h"
 
 #include <cstddef>
+#include <new>
 
 #include "runtime/display/display_lock.h"
 #include "runtime/display/fonts.h"
@@ -70,6 +71,16 @@ FrameResult build_by_kind(const RtImage& page, FrameSize size, bool valid) {
 }
 
 }  // namespace
+
+bool resize_saved_copy(std::vector<uint8_t>& copy, std::size_t bytes) {
+  try {
+    copy.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    copy.clear();
+    return false;
+  }
+  return true;
+}
 
 void build_frame() {
   // Seen by display_lock_take: from now on a lock request waits for this builder.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct RtImage;
 
@@ -38,3 +39,7 @@ CursorRows cursor_rows(int32_t start, int32_t stop, int32_t cell_height);
 // shuffle where the processor has one.
 void convert_palette_pixels(uint32_t* frame, const uint8_t* pixels, std::size_t n,
                             const uint32_t palette[256]);
+
+// Gives a saved copy `bytes` bytes; false, with the copy emptied, when memory ran out
+// (no frame is built then).
+bool resize_saved_copy(std::vector<uint8_t>& copy, std::size_t bytes);

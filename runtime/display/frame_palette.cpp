@@ -1,6 +1,5 @@
 // Pixel pages into frames: palette pages through their palette, 32-bit pages as they are.
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "runtime/display/frame_convert.h"
@@ -124,16 +123,6 @@ bool has_byte_shuffle() {
 }
 #endif
 
-bool resize(std::vector<uint8_t>& block, std::size_t bytes) {
-  try {
-    block.resize(bytes);
-  } catch (const std::bad_alloc&) {
-    block.clear();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void convert_palette_pixels(uint32_t* frame, const uint8_t* pixels, std::size_t n,
@@ -163,7 +152,7 @@ FrameResult palette_page_frame(const RtImage& page, bool valid) {
   if (state.saved_pixels.size() == n) {
     pixels_changed = read_page_memory(state.saved_pixels.data(), page.data, n, true);
   } else {
-    if (!resize(state.saved_pixels, n)) return {FrameOutcome::failed, 0};
+    if (!resize_saved_copy(state.saved_pixels, n)) return {FrameOutcome::failed, 0};
     read_page_memory(state.saved_pixels.data(), page.data, n, false);
   }
   const bool palette_changed =

@@ -2,7 +2,6 @@
 // colours, blinking and the cursor.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "runtime/display/display_lock.h"
@@ -87,16 +86,6 @@ void draw_cursor(const CellDrawing& d, Cell cell, uint8_t attribute, CursorRows 
   }
 }
 
-bool resize(std::vector<uint8_t>& block, std::size_t bytes) {
-  try {
-    block.resize(bytes);
-  } catch (const std::bad_alloc&) {
-    block.clear();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 CursorRows cursor_rows(int32_t start, int32_t stop, int32_t cell_height) {
@@ -118,10 +107,10 @@ CursorRows cursor_rows(int32_t start, int32_t stop, int32_t cell_height) {
 FrameResult text_page_frame(const RtImage& page, int32_t width, int32_t height, bool valid) {
   const std::size_t cell_bytes = static_cast<std::size_t>(page.width) * page.height * 2;
   if (state.saved_cells.size() != cell_bytes) {
-    if (!resize(state.saved_cells, cell_bytes)) return {FrameOutcome::failed, 0};
+    if (!resize_saved_copy(state.saved_cells, cell_bytes)) return {FrameOutcome::failed, 0};
     valid = false;
   }
-  if (!resize(state.page_cells, cell_bytes)) return {FrameOutcome::failed, 0};
+  if (!resize_saved_copy(state.page_cells, cell_bytes)) return {FrameOutcome::failed, 0};
   read_page_memory(state.page_cells.data(), page.data, cell_bytes, false);
 
   uint32_t palette[256];
