@@ -46,7 +46,7 @@ std::string load_average() {
 }
 
 // Polls until done() holds, every poll_ms, for at most timeout_ms; false at the timeout.
-bool wait_for(const std::function<bool()>& done, double timeout_ms, double poll_ms = 0.5) {
+bool wait_for(const std::function<bool()>& done, double timeout_ms, double poll_ms = 1) {
   const double end = now_ms() + timeout_ms;
   while (!done()) {
     if (now_ms() > end) return false;
