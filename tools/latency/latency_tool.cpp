@@ -28,6 +28,8 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr Area kIntroRows{0, 0, kWidth, 128};
 // Row 2 holds the countdown, which changes on every pass.
 constexpr int kCountdownTop = 16, kCountdownBottom = 32;
+// About how long after exec the game first reads the calendar clock.
+constexpr double kClockReadMs = 15;
 
 double now_ms() {
   using namespace std::chrono;
@@ -36,6 +38,13 @@ double now_ms() {
 
 void pause_ms(double ms) {
   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
+}
+
+// Milliseconds into the current second of the calendar clock.
+double calendar_ms_in_second() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  return static_cast<double>(ms % 1000000) / 1000;
 }
 
 std::string load_average() {
@@ -128,21 +137,30 @@ bool intro_shown(XClient& x, Window window) {
 void measure_startup(const std::string& game_path, int runs) {
   XClient x;
   std::mt19937 random(std::random_device{}());
-  std::vector<double> samples;
+  std::vector<double> samples, after_boundary;
   const std::string load_before = load_average();
   for (int run = 0; run < runs; ++run) {
     // Start-up waits for the next second of the calendar clock: start at any moment.
     pause_ms(std::uniform_real_distribution<double>(200, 1200)(random));
     const double start = now_ms();
+    const double start_in_second = calendar_ms_in_second();
     Game game(game_path);
     const Window window = wait_for_window(x);
     if (!wait_for([&] { return intro_shown(x, window); }, 10000, 1)) {
       fail("no 640x480 frame with the introduction within 10 s");
     }
-    samples.push_back(now_ms() - start);
+    const double total = now_ms() - start;
+    samples.push_back(total);
+    // The game reads the calendar clock some 15 ms after exec and waits for its next
+    // second; what follows that boundary is the start-up's own work.
+    after_boundary.push_back(total - (std::ceil((start_in_second + kClockReadMs) / 1000) * 1000 -
+                                      start_in_second));
     game.close(x, window);
   }
   report("start-up (exec to the first 640x480 frame)", samples, 0, load_before);
+  std::sort(after_boundary.begin(), after_boundary.end());
+  std::printf("  after the second boundary it waits for: median %.1f ms, max %.1f ms\n",
+              after_boundary[after_boundary.size() / 2], after_boundary.back());
 }
 
 // The 8x16 cell where the prompt echoes the first typed letter: the cell that changes
