@@ -5,9 +5,10 @@
 #   tools/measure-cpu.sh [SECONDS] [BINARY]
 # BINARY defaults to build/ravok, which is built first when it is missing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 seconds=${1:-10}
-binary=${2:-build/ravok}
+binary=build/ravok
+[ $# -lt 2 ] || binary=$(realpath "$2")  # given from the caller's folder
+cd "$(dirname "$0")/.."
 
 if [ -z "${RAVOK_MEASURE_INNER:-}" ]; then
   tools/install-deps.sh xdotool >/dev/null
