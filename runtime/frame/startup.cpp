@@ -40,6 +40,7 @@ void (*program_entry)() = nullptr;
 void on_floating_point_exception() { raise_error(11); }
 
 void program_thread() {
+  platform::thread_started("program", platform::ThreadWaits::polling);
   platform::set_extended_precision();
   platform::install_fpe_handler(on_floating_point_exception);
   program_entry();
@@ -48,6 +49,7 @@ void program_thread() {
 }
 
 void timer_thread() {
+  platform::thread_started("timer", platform::ThreadWaits::polling);
   int passes = 0;
   while (shutdown_started.load(relaxed) == 0) {
     poll_timer_slots(platform::clock_ms() * 0.001);
@@ -75,6 +77,7 @@ void timer_thread() {
 }
 
 void update_thread() {
+  platform::thread_started("update", platform::ThreadWaits::timed);
   bool frame_pass = false;
   for (;;) {
     if (exit_requested.load(relaxed) != 0) break;

@@ -23,11 +23,22 @@ struct LocalTime {
 // Local time of a calendar value; false when the conversion fails.
 bool local_time(int64_t calendar, LocalTime* out);
 
-// Sleeps delay_ms milliseconds; 0 gives the processor away once without sleeping.
+// Sleeps delay_ms milliseconds; 0 gives the processor away once (on a polling thread it
+// may last until the system's timers next fire, at most kPollYieldMaxMs).
 void sleep_ms(uint32_t delay_ms);
 
 // Starts a detached thread with the default stack size.
 void start_thread(void (*entry)());
+
+// How a thread's zero-length sleeps are meant. A polling thread yields only to look for
+// work again, so its yields may be stretched to the next timer the system fires anyway,
+// which spares the processor thousands of wake-ups a second; its timed sleeps keep
+// their precision. A timed thread's yields return as soon as the system lets them.
+enum class ThreadWaits { timed, polling };
+constexpr uint32_t kPollYieldMaxMs = 1;
+// Called once by each worker thread as it starts: its name for system tools (at most 15
+// characters) and how it waits.
+void thread_started(const char* name, ThreadWaits waits);
 
 // Full path of the running executable ("" when unknown).
 std::string executable_path();

@@ -136,6 +136,9 @@ void sleep_ms(uint32_t delay_ms) {
 
 void start_thread(void (*entry)()) { std::thread(entry).detach(); }
 
+// The manual clock knows no timer slack, and the test threads need no names.
+void thread_started(const char*, ThreadWaits) {}
+
 std::string executable_path() {
   std::lock_guard lock(state().mutex);
   return state().exe_path;

@@ -1,9 +1,8 @@
-// Clocks, sleeping, threads, the executable's path and the floating-point set-up.
+// Clocks, the executable's path and the floating-point set-up.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 #include <unistd.h>
 
 #include "runtime/platform/platform.h"
@@ -30,16 +29,6 @@ bool local_time(int64_t calendar, LocalTime* out) {
   *out = {parts.tm_hour, parts.tm_min, parts.tm_sec};
   return true;
 }
-
-void sleep_ms(uint32_t delay_ms) {
-  // A zero-length sleep still enters the kernel and lets other threads run; a
-  // sched_yield loop would spin a whole core instead.
-  timespec delay{static_cast<time_t>(delay_ms / 1000), static_cast<long>(delay_ms % 1000) * 1000000L};
-  while (nanosleep(&delay, &delay) != 0) {
-  }
-}
-
-void start_thread(void (*entry)()) { std::thread(entry).detach(); }
 
 std::string executable_path() {
   std::string path(65536, '\0');
