@@ -187,13 +187,16 @@ Child::~Child() {
 }
 
 std::optional<int> Child::wait_exit(int timeout_ms) {
-  for (int waited = 0; waited <= timeout_ms; waited += 5) {
+  // Polled every millisecond: the robustness tests time the exit after a close.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       return status;
     }
-    usleep(5000);
+    if (std::chrono::steady_clock::now() >= give_up) break;
+    usleep(1000);
   }
   return std::nullopt;
 }
