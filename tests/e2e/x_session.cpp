@@ -125,6 +125,8 @@ void XSession::send_key(const char* keysym_name) {
   XFlush(display_);
 }
 
+void XSession::sync() { XSync(display_, False); }
+
 void XSession::type_key(Window window, const char* keysym_name) {
   focus(window);
   send_key(keysym_name);

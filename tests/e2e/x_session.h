@@ -38,6 +38,8 @@ class XSession {
   void focus(Window window);
   // Sends the whole key (modifiers, press, release) without focusing or waiting.
   void send_key(const char* keysym_name);
+  // Waits until the server has handled everything sent so far.
+  void sync();
   // Moves the pointer to (x, y) of the window and clicks the left button (XTest).
   void click(Window window, int x, int y);
   // The window's pixels as 0xAARRGGBB, row by row.
