@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "runtime/display/display_lock.h"
 #include "runtime/display/frame_builder.h"
 #include "runtime/frame/low_memory.h"
 #include "runtime/frame/runtime.h"
@@ -38,6 +39,12 @@ void on_sleep(uint32_t delay_ms) {
   // 1 ms steps are _DISPLAY waiting for the update thread's frame in the middle of a
   // pass, not a waiting loop.
   if (delay_ms == 1 || std::this_thread::get_id() != program_thread.load()) return;
+  // Nor is SCREEN waiting for the frame builder to let go of the pages: it yields as
+  // INKEY$ does, and under load the wait lasts many yields.
+  if (display_lock.load() != 0) {
+    resting_sleeps.store(0);
+    return;
+  }
   const uint64_t seen = what_the_program_sees();
   if (last_seen.exchange(seen) == seen) {
     resting_sleeps.fetch_add(1);
