@@ -25,7 +25,7 @@ enum class State {
   description,      // EXAMINE's text waiting for a key
   fight_ending,
   play_dead_ending,
-  time_out_ending,  // on a clock 60 times as fast
+  time_out_ending,  // the clock moved on by ten minutes
   end_prompt,       // END's prompt after QUIT
   paused,           // the Pause key holds the game
 };
@@ -106,8 +106,8 @@ class CloseAtAnyMoment : public X11Test, public testing::WithParamInterface<Case
         }
         break;
       case State::time_out_ending:
-        if (!game.wait_for_row(1, "Night falls long before you find the car. You wander in the dark,",
-                               30000)) {
+        game.set_clock_offset(601);
+        if (!game.wait_for_row(1, "Night falls long before you find the car. You wander in the dark,")) {
           return fail("the time did not run out");
         }
         break;
@@ -136,8 +136,8 @@ TEST_P(CloseAtAnyMoment, ExitsZeroWithinHalfASecond) {
   const int runs = static_cast<int>(game_window::env_number("RAVOK_CLOSE_RUNS", 2));
   for (int run = 0; run < runs; ++run) {
     std::mt19937_64 random(seed + static_cast<uint64_t>(run));
-    const bool sped_up = c.state == State::time_out_ending;
-    Game game(x, sped_up ? 60 : 1);
+    // The time-out comes from a clock that the test moves ten minutes on.
+    Game game(x, {.speed = 1, .movable = c.state == State::time_out_ending});
     int delay_ms = 0;
     ASSERT_TRUE(reach(game, c.state, random, &delay_ms)) << c.name << " run " << run;
 

@@ -60,21 +60,60 @@ inline uint64_t test_seed() {
   return seed;
 }
 
+// The clock the game runs on: the real one, one `speed` times as fast, or the real one
+// that the test may move forward. The last two come from libfaketime.
+struct GameClock {
+  int speed = 1;
+  bool movable = false;
+};
+
 // A started game and its window.
 class Game {
  public:
-  // clock_speed above 1 runs the game on a clock that many times as fast (libfaketime).
-  Game(XSession& x, int clock_speed = 1) : x_(x) {
+  explicit Game(XSession& x, GameClock clock = {}) : x_(x) {
     std::vector<std::string> argv;
-    if (clock_speed > 1) {
+    if (clock.speed > 1 || clock.movable) {
       const std::string library = faketime_library();
       EXPECT_FALSE(library.empty()) << "libfaketime is missing (Debian package faketime)";
       // Through env, which becomes the game's own process: the test owns the game.
-      argv = {"/usr/bin/env", "LD_PRELOAD=" + library,
-              "FAKETIME=+0 x" + std::to_string(clock_speed)};
+      argv = {"/usr/bin/env", "LD_PRELOAD=" + library};
+      if (clock.movable) {
+        char path[] = "/tmp/ravok-clock-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) close(fd);
+        clock_file_ = path;
+        set_clock_offset(0);
+        // The offset is read from the file again every second.
+        argv.push_back("FAKETIME_TIMESTAMP_FILE=" + clock_file_);
+        argv.push_back("FAKETIME_CACHE_DURATION=1");
+      } else {
+        argv.push_back("FAKETIME=+0 x" + std::to_string(clock.speed));
+      }
     }
     argv.push_back(RAVOK_BINARY);
     process_ = std::make_unique<Child>(argv);
+  }
+
+  ~Game() {
+    const pid_t pid = process_->started_pid();
+    process_.reset();
+    if (!clock_file_.empty()) std::remove(clock_file_.c_str());
+    // libfaketime shares its clock with child processes through shared memory, which
+    // it removes only when the process ends through exit(); the game ends with _exit.
+    const std::string id = std::to_string(pid);
+    std::remove(("/dev/shm/faketime_shm_" + id).c_str());
+    std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // A movable clock: from now on the game's clocks read `seconds` ahead of the real
+  // ones (within a second).
+  void set_clock_offset(int seconds) {
+    if (FILE* file = std::fopen(clock_file_.c_str(), "w")) {
+      std::fprintf(file, "+%d\n", seconds);
+      std::fclose(file);
+    }
   }
 
   Child& process() { return *process_; }
@@ -176,6 +215,7 @@ class Game {
  private:
   XSession& x_;
   std::unique_ptr<Child> process_;
+  std::string clock_file_;
   Window window_ = 0;
 };
 

@@ -76,7 +76,7 @@ TEST_F(KeyFlood, AThousandKeysAtFullRateEchoInOrderAndTheGameGoesOn) {
   std::mt19937_64 random(game_window::test_seed());
   const Flood flood = make_flood(random);
   const int speed = static_cast<int>(game_window::env_number("RAVOK_FLOOD_CLOCK_SPEED", 10));
-  Game game(x, speed);
+  Game game(x, {.speed = speed});
   ASSERT_TRUE(game.open());
   game.key("space");
   ASSERT_TRUE(game.wait_for_prompt(1, 20000));

@@ -178,6 +178,7 @@ Child::Child(const std::vector<std::string>& argv, bool capture_stdout) {
   }
   if (out[1] >= 0) close(out[1]);
   stdout_fd_ = out[0];
+  started_pid_ = pid_;
 }
 
 Child::~Child() {
