@@ -37,11 +37,16 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kCases[] = {
-    {State::introduction, "Introduction"},   {State::typing, "TypingAtThePrompt"},
-    {State::help, "Help"},                   {State::inventory, "Inventory"},
-    {State::description, "ADescription"},    {State::fight_ending, "FightEnding"},
-    {State::play_dead_ending, "PlayDeadEnding"}, {State::time_out_ending, "TimeOutEnding"},
-    {State::end_prompt, "EndsPrompt"},       {State::paused, "PausedGame"},
+    {State::introduction, "Introduction"},
+    {State::typing, "TypingAtThePrompt"},
+    {State::help, "Help"},
+    {State::inventory, "Inventory"},
+    {State::description, "ADescription"},
+    {State::fight_ending, "FightEnding"},
+    {State::play_dead_ending, "PlayDeadEnding"},
+    {State::time_out_ending, "TimeOutEnding"},
+    {State::end_prompt, "EndsPrompt"},
+    {State::paused, "PausedGame"},
 };
 
 class CloseAtAnyMoment : public X11Test, public testing::WithParamInterface<Case> {
