@@ -59,7 +59,8 @@ class CloseAtAnyMoment : public X11Test, public testing::WithParamInterface<Case
     };
     if (state == State::introduction) {
       if (!game.find()) return fail("no window titled Untitled");
-      *delay_ms = pick(0, 1500);
+      // Half the moments fall in the first 200 ms: SCREEN 12 and the first frames.
+      *delay_ms = pick(0, 1) == 0 ? pick(0, 200) : pick(0, 1500);
       usleep(static_cast<useconds_t>(*delay_ms) * 1000);
       return true;
     }
