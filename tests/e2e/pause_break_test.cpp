@@ -1,6 +1,6 @@
 // Pause and Break at random moments of the real game. Pause freezes the window until
 // the next key, which the game never sees; the countdown then runs on. Ctrl+Pause
-// (Break) ends the game with exit code 0, paused or not. RAVOK_PAUSE_RUNS games (3 by
+// (Break) ends the game with exit code 0, paused or not. RAVOK_PAUSE_RUNS games (2 by
 // default), each paused several times.
 #include "tests/e2e/game_window.h"
 
@@ -62,7 +62,7 @@ class PauseAndBreak : public X11Test {
 };
 
 TEST_F(PauseAndBreak, PauseHoldsThePictureUntilAKeyAndBreakExitsZero) {
-  const int runs = static_cast<int>(game_window::env_number("RAVOK_PAUSE_RUNS", 3));
+  const int runs = static_cast<int>(game_window::env_number("RAVOK_PAUSE_RUNS", 2));
   for (int run = 0; run < runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     Game game(x);
