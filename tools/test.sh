@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the unit tests, the
 # same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded unit tests built with ThreadSanitizer, the fuzz targets for a bounded time,
-# the end-to-end tests of the real binaries under Xvfb, and the installed files and the
-# Debian package.
+# the end-to-end tests of the real binaries under Xvfb, the game's robustness runs (the
+# window closed at random moments, a key flood, Pause and Break), and the installed files
+# and the Debian package.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh || exit 1
@@ -49,8 +50,15 @@ cmake --build build -j "$jobs" || exit 1
 echo "== unit tests"
 run_ctest unit build -LE e2e
 
+# The robustness runs have a pass of their own, verbose: each prints its seed
+# (RAVOK_SEED=N replays it) and its figures.
+robust='CloseAtAnyMoment|KeyFlood|PauseAndBreak'
+
 echo "== end-to-end tests (Xvfb)"
-run_ctest e2e build -L e2e --xvfb
+run_ctest e2e build -L e2e -E "$robust" --xvfb
+
+echo "== robustness of the game under faults and load (Xvfb)"
+run_ctest robust build -L e2e -R "$robust" -V --xvfb
 
 echo "== installing and packaging"
 log=$(mktemp)

@@ -60,7 +60,11 @@ void limit(double fps) {
   }
   for (;;) {
     const double now = static_cast<double>(ms_clock());
-    if (limit_mark == 0 || limit_mark > now) {  // first frame, or the clock went back
+    // The whole-millisecond sleep below returns up to a millisecond before the mark it
+    // sets, so a quick loop comes back "before" its mark: that call waits for the next
+    // frame like any other. Only a mark more than a period ahead means the clock went
+    // back.
+    if (limit_mark == 0 || limit_mark > now + period) {  // first frame, or the clock went back
       limit_mark = now;
       return;
     }

@@ -125,6 +125,8 @@ void XSession::send_key(const char* keysym_name) {
   XFlush(display_);
 }
 
+void XSession::sync() { XSync(display_, False); }
+
 void XSession::type_key(Window window, const char* keysym_name) {
   focus(window);
   send_key(keysym_name);
@@ -176,6 +178,7 @@ Child::Child(const std::vector<std::string>& argv, bool capture_stdout) {
   }
   if (out[1] >= 0) close(out[1]);
   stdout_fd_ = out[0];
+  started_pid_ = pid_;
 }
 
 Child::~Child() {
@@ -187,13 +190,16 @@ Child::~Child() {
 }
 
 std::optional<int> Child::wait_exit(int timeout_ms) {
-  for (int waited = 0; waited <= timeout_ms; waited += 5) {
+  // Polled every millisecond: the robustness tests time the exit after a close.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       return status;
     }
-    usleep(5000);
+    if (std::chrono::steady_clock::now() >= give_up) break;
+    usleep(1000);
   }
   return std::nullopt;
 }

@@ -38,6 +38,8 @@ class XSession {
   void focus(Window window);
   // Sends the whole key (modifiers, press, release) without focusing or waiting.
   void send_key(const char* keysym_name);
+  // Waits until the server has handled everything sent so far.
+  void sync();
   // Moves the pointer to (x, y) of the window and clicks the left button (XTest).
   void click(Window window, int x, int y);
   // The window's pixels as 0xAARRGGBB, row by row.
@@ -58,9 +60,12 @@ class Child {
   // The next line of the captured output, without its line feed, once one arrived
   // within timeout_ms; none at a timeout or at the end of the output.
   std::optional<std::string> read_line(int timeout_ms);
+  // The process id it was started with, also once it has ended.
+  pid_t started_pid() const { return started_pid_; }
 
  private:
   pid_t pid_ = -1;
+  pid_t started_pid_ = -1;
   int stdout_fd_ = -1;
   std::string pending_;  // read but not yet returned
 };

@@ -37,9 +37,14 @@ uint64_t what_the_program_sees() {
 
 void on_sleep(uint32_t delay_ms) {
   if (std::this_thread::get_id() != program_thread.load()) return;
-  // Waits for the update thread are not waiting loops of the program: SCREEN's wait for
-  // the display lock, and _DISPLAY's 1 ms steps until the frame it asked for is built.
-  if (delay_ms == 1 || display_lock.load() != 0) return;
+  // Waits for the update thread are not waiting loops of the program: _DISPLAY's 1 ms
+  // steps until the frame it asked for is built, and SCREEN's wait for the frame builder
+  // to let go of the pages, which yields as INKEY$ does and under load for many yields.
+  if (delay_ms == 1) return;
+  if (display_lock.load() != 0) {
+    resting_sleeps.store(0);
+    return;
+  }
   const uint64_t seen = what_the_program_sees();
   if (last_seen.exchange(seen) == seen) {
     resting_sleeps.fetch_add(1);

@@ -108,6 +108,22 @@ TEST(Limit, AFrameAfterTheClockWentBackStartsAgain) {
   EXPECT_EQ(limit_mark, 9000.0);
 }
 
+// The wait's last piece is slept in whole milliseconds, so _LIMIT returns up to a
+// millisecond before the mark it has just set; a loop whose body takes less than that
+// calls again "before" its mark. That is the next frame's call, not a clock that went
+// back, and must wait its period.
+TEST(Limit, AQuickLoopMakesNoMorePassesThanItsRate) {
+  scripted::set_clock_ms(10000);
+  int passes = 0;
+  while (ms_clock() < 11000) {
+    limit(30);
+    ++passes;
+  }
+  // The first call only sets the mark; then one call per 33.3 ms.
+  EXPECT_GE(passes, 30);
+  EXPECT_LE(passes, 31);
+}
+
 TEST(Limit, RatesOfZeroOrBelowOneAMinuteAreError5) {
   scripted::set_clock_ms(10000);
   limit(60);
