@@ -15,6 +15,17 @@ failed=0
 total_passed=0
 total_failed=0
 
+# Each pass starts with a heading; the summary lists how long each took.
+timings=()
+phase_name=""
+phase_start=$SECONDS
+phase() {
+  [ -z "$phase_name" ] || timings+=("$phase_name: $((SECONDS - phase_start)) s")
+  phase_name=$1
+  phase_start=$SECONDS
+  echo "== $1"
+}
+
 run_ctest() {  # name, build dir, ctest arguments...
   local name=$1 dir=$2
   shift 2
@@ -43,24 +54,24 @@ run_ctest() {  # name, build dir, ctest arguments...
   [ "$status" -eq 0 ] || failed=1
 }
 
-echo "== build"
+phase "build"
 cmake -G Ninja -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build -j "$jobs" || exit 1
 
-echo "== unit tests"
+phase "unit tests"
 run_ctest unit build -LE e2e
 
 # The robustness runs have a pass of their own, verbose: each prints its seed
 # (RAVOK_SEED=N replays it) and its figures.
 robust='CloseAtAnyMoment|KeyFlood|PauseAndBreak'
 
-echo "== end-to-end tests (Xvfb)"
+phase "end-to-end tests (Xvfb)"
 run_ctest e2e build -L e2e -E "$robust" --xvfb
 
-echo "== robustness of the game under faults and load (Xvfb)"
+phase "robustness of the game under faults and load (Xvfb)"
 run_ctest robust build -L e2e -R "$robust" -V --xvfb
 
-echo "== installing and packaging"
+phase "installing and packaging"
 log=$(mktemp)
 tools/check-install.sh build 2>&1 | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
@@ -74,13 +85,13 @@ else
 fi
 rm -f "$log"
 
-echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+phase "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
   -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null || exit 1
 cmake --build build-asan -j "$jobs" --target unit_tests || exit 1
 ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -LE e2e
 
-echo "== threaded unit tests with ThreadSanitizer"
+phase "threaded unit tests with ThreadSanitizer"
 CC=clang CXX=clang++ cmake -G Ninja -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
   -DRAVOK_SANITIZE="-fsanitize=thread" >/dev/null || exit 1
 # Only the test programs that hold ...Threads suites.
@@ -92,7 +103,7 @@ TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:halt_on_error=1" \
   run_ctest threads build-tsan -LE e2e -R 'Threads\.'
 
 if [ -x tools/run-fuzzers.sh ]; then
-  echo "== fuzz targets"
+  phase "fuzz targets"
   if tools/run-fuzzers.sh "${RAVOK_FUZZ_SECONDS:-20}"; then
     summary+=("fuzz: no findings")
   else
@@ -101,7 +112,8 @@ if [ -x tools/run-fuzzers.sh ]; then
   fi
 fi
 
-echo "== summary"
+phase "summary"
+printf '%s\n' "${timings[@]}"
 printf '%s\n' "${summary[@]}"
 echo "total: $total_passed passed, $total_failed failed"
 exit $failed
