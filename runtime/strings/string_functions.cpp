@@ -28,36 +28,48 @@ RtString* filled(int32_t count, uint8_t byte) {
   return result;
 }
 
-// Flips the case bit (0x20) of every byte from first to last, both below 0x80. Eight
-// bytes at a time: UCASE$ runs on the whole typed line at every key press.
-void flip_case_bits(uint8_t* bytes, int32_t len, uint8_t first, uint8_t last) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
+// Flips the case bit (0x20) of every byte of one word that lies from first to last, both
+// below 0x80.
+template <typename Word>
+Word flip_word(Word word, uint8_t first, uint8_t last) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull);
+  constexpr Word kHigh = static_cast<Word>(0x8080808080808080ull);
+  // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit of
+  // at_least is set when the byte is >= first, of above when it is > last.
+  const Word low7 = word & ~kHigh;
+  const Word at_least = low7 + static_cast<Word>((0x80 - first) * kOnes);
+  const Word above = low7 + static_cast<Word>((0x7F - last) * kOnes);
+  const Word in_range = at_least & ~above & ~word & kHigh;
+  return word ^ (in_range >> 2);
+}
+
+template <typename Word>
+void flip_at(uint8_t* bytes, uint8_t first, uint8_t last) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  word = flip_word(word, first, last);
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+// Flips the case of every byte from first to last in a run of bytes: UCASE$ runs on the
+// whole typed line at every key press. Long runs go a word at a time. Short ones, the
+// usual case, go byte by byte: their bytes were mostly written a moment ago (by the
+// concatenation UCASE$ is applied to), and a word read over several fresh narrower
+// writes waits until they reach the cache.
+[[gnu::always_inline]] inline void flip_case_bits(uint8_t* bytes, int32_t len, uint8_t first, uint8_t last) {
   int32_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit
-    // of at_least is set when the byte is >= first, of above when it is > last.
-    const uint64_t low7 = word & ~kHigh;
-    const uint64_t at_least = low7 + (0x80 - first) * kOnes;
-    const uint64_t above = low7 + (0x7F - last) * kOnes;
-    const uint64_t in_range = at_least & ~above & ~word & kHigh;
-    word ^= in_range >> 2;
-    std::memcpy(bytes + i, &word, 8);
+  if (len > 16) {
+    for (; i + 8 <= len; i += 8) flip_at<uint64_t>(bytes + i, first, last);
   }
   for (; i < len; ++i) {
-    if (bytes[i] >= first && bytes[i] <= last) bytes[i] ^= 0x20;
+    const uint8_t c = bytes[i];
+    bytes[i] = static_cast<uint8_t>(c ^ ((static_cast<uint8_t>(c - first) <= last - first) << 5));
   }
 }
 
-// UCASE$ (a..z) and LCASE$ (A..Z).
-RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
-  if (s->len == 0) return s;
-  if (reusable(s)) {
-    flip_case_bits(s->data, s->len, first, last);
-    return s;
-  }
+// UCASE$ and LCASE$ of a string that is not a reusable temporary: the string itself when
+// nothing changes, else a changed copy.
+[[gnu::noinline]] RtString* fold_case_copy(RtString* s, uint8_t first, uint8_t last) {
   if (std::none_of(s->data, s->data + s->len,
                    [first, last](uint8_t c) { return c >= first && c <= last; })) {
     return s;
@@ -65,6 +77,16 @@ RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
   RtString* copy = copy_slice(s, 0, s->len);
   flip_case_bits(copy->data, copy->len, first, last);
   return copy;
+}
+
+// UCASE$ (a..z) and LCASE$ (A..Z).
+[[gnu::always_inline]] inline RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
+  if (s->len == 0) return s;
+  if (reusable(s)) {
+    flip_case_bits(s->data, s->len, first, last);
+    return s;
+  }
+  return fold_case_copy(s, first, last);
 }
 
 // The slice [start, start + length) of s (0-based start), in place when s allows it.

@@ -7,6 +7,7 @@
 
 #include "runtime/frame/errors.h"
 #include "runtime/frame/low_memory.h"
+#include "runtime/strings/short_copy.h"
 #include "runtime/strings/string_store_internals.h"
 
 namespace {
@@ -97,15 +98,21 @@ void copy_bytes(uint8_t* to, const uint8_t* from, int64_t n) {
   return &store.block[store.block_handed_out++];
 }
 
-inline RtString* descriptor_get() {
+// A descriptor whose fields the caller writes all at once (a recycled one still holds
+// its old values until then).
+inline RtString* descriptor_take() {
   const int32_t free_count = store.free_count;
   if (free_count > 0) [[likely]] {
     store.free_count = free_count - 1;
-    RtString* d = store.free_descriptors[free_count - 1];
-    *d = RtString{};
-    return d;
+    return store.free_descriptors[free_count - 1];
   }
   return descriptor_from_block();
+}
+
+inline RtString* descriptor_get() {
+  RtString* d = descriptor_take();
+  *d = RtString{};
+  return d;
 }
 
 [[gnu::noinline, gnu::cold]] void grow_free_descriptors() {
@@ -148,12 +155,17 @@ void list_init(DescriptorList& list, int32_t count) {
   }
 }
 
-inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+// Appends s and returns its index; the caller stores it in s->list_index.
+inline int32_t list_push(DescriptorList& list, RtString* s, int32_t failure) {
   if (list.count > list.capacity) [[unlikely]] list_pack(list, failure);
   const int32_t count = list.count;
   list.entries[count] = s;
   list.count = count + 1;
-  s->list_index = count;
+  return count;
+}
+
+inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+  s->list_index = list_push(list, s, failure);
 }
 
 [[gnu::noinline, gnu::cold]] void grow_tmp_list() {
@@ -165,13 +177,18 @@ inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
   list.capacity = capacity;
 }
 
-inline void tmp_add(RtString* s) {
+// Lists s in tmp_list and returns its index; the caller stores it in s->tmp_index.
+inline int32_t tmp_push(RtString* s) {
   DescriptorList& list = store.tmp_list;
   if (list.count > list.capacity) [[unlikely]] grow_tmp_list();
   const int32_t count = list.count;
   list.entries[count] = s;
   list.count = count + 1;
-  s->tmp_index = count;
+  return count;
+}
+
+inline void tmp_add(RtString* s) {
+  s->tmp_index = tmp_push(s);
   s->tmp = 1;
 }
 
@@ -242,7 +259,7 @@ void take_record(RtString* s, int32_t collision) {
   if (store.cmem_used + need > store.record_top) critical(kCmemAreaFull);
 }
 
-void heap_fill_mark_after_free() {
+inline void heap_fill_mark_after_free() {
   DescriptorList& list = store.heap_list;
   RtString* const* entries = list.entries;
   int32_t count = list.count;
@@ -322,19 +339,80 @@ void assign_longer(RtString* d, RtString* s) {
   relocate(d, s);
 }
 
-}  // namespace
-
-RtString* string_new(int32_t length, bool temporary) {
-  length = std::max(length, 0);
+// string_new's steps in the heap area, in their order: pack when the area is short,
+// take a descriptor, place the bytes, list the string, list a temporary.
+[[gnu::noinline]] RtString* heap_string_in_steps(int32_t length, bool temporary) {
   if (store.heap_used + length + kSpare > store.heap_size) heap_area_pack(length + kSpare);
-  RtString* d = descriptor_get();
-  d->len = length;
-  d->data = store.heap + store.heap_used;
+  RtString* d = descriptor_take();
+  uint8_t* const data = store.heap + store.heap_used;
   store.heap_used += length + kSpare;
-  list_append(store.heap_list, d, kHeapListFull);
-  if (temporary) tmp_add(d);
+  const int32_t list_index = list_push(store.heap_list, d, kHeapListFull);
+  const int32_t tmp_index = temporary ? tmp_push(d) : 0;
+  *d = RtString{data, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index, 0, 0, nullptr};
   return d;
 }
+
+// The same when nothing needs packing or growing, the usual case: no call, and the
+// descriptor written whole once its list places are known. Strings are made at nearly
+// every statement (CHR$, concatenations, copies), so this is inlined where they are.
+[[gnu::always_inline]] inline RtString* heap_string(int32_t length, bool temporary) {
+  DescriptorList& heap_list = store.heap_list;
+  DescriptorList& tmps = store.tmp_list;
+  const int64_t used = store.heap_used;
+  const int32_t free_count = store.free_count;
+  if (used + length + kSpare > store.heap_size || free_count == 0 || heap_list.count > heap_list.capacity ||
+      (temporary && tmps.count > tmps.capacity)) [[unlikely]] {
+    return heap_string_in_steps(length, temporary);
+  }
+  RtString* d = store.free_descriptors[free_count - 1];
+  store.free_count = free_count - 1;
+  store.heap_used = used + length + kSpare;
+  const int32_t list_index = heap_list.count;
+  heap_list.entries[list_index] = d;
+  heap_list.count = list_index + 1;
+  int32_t tmp_index = 0;
+  if (temporary) {
+    tmp_index = tmps.count;
+    tmps.entries[tmp_index] = d;
+    tmps.count = tmp_index + 1;
+  }
+  *d = RtString{store.heap + used, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index,
+                0, 0, nullptr};
+  return d;
+}
+
+[[gnu::always_inline]] inline void free_string(RtString* s) {
+  // Read the descriptor once: the list writes below may not be taken for writes to it.
+  const int32_t tmp_index = s->tmp_index;
+  const int32_t list_index = s->list_index;
+  const bool owns_bytes = !s->fixed && !s->readonly;
+  const bool in_cmem = s->in_cmem;
+  // mem_link stays null: there is no memory-block service to unregister from.
+  if (tmp_index != 0) {
+    DescriptorList& tmps = store.tmp_list;
+    RtString** entries = tmps.entries;
+    entries[tmp_index] = kTombstone;
+    int32_t count = tmps.count;
+    while (count > 1 && entries[count - 1] == kTombstone) --count;
+    tmps.count = count;
+  }
+  if (owns_bytes) {
+    if (in_cmem) {
+      // The bytes and the record stay until the next packing or procedure exit.
+      DescriptorList& list = store.cmem_list;
+      list.entries[list_index] = kTombstone;
+      if (list_index == list.count - 1) --list.count;
+    } else {
+      store.heap_list.entries[list_index] = kTombstone;
+      heap_fill_mark_after_free();
+    }
+  }
+  descriptor_put(s);
+}
+
+}  // namespace
+
+RtString* string_new(int32_t length, bool temporary) { return heap_string(std::max(length, 0), temporary); }
 
 RtString* string_new_cmem(int32_t length, bool temporary) {
   length = std::max(length, 0);
@@ -371,11 +449,10 @@ RtString* string_new_fixed(uint8_t* address, int32_t length, bool temporary) {
 }
 
 RtString* string_from_literal(const char* text, int32_t length) {
-  RtString* d = descriptor_get();
-  d->len = text == nullptr ? 0 : std::max(length, 0);
-  d->data = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
-  d->readonly = 1;
-  tmp_add(d);
+  RtString* d = descriptor_take();
+  const int32_t tmp_index = tmp_push(d);
+  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), text == nullptr ? 0 : std::max(length, 0),
+                0, nullptr, 0, 0, 1, tmp_index, 0, 1, nullptr};
   return d;
 }
 
@@ -388,31 +465,7 @@ RtString* string_make_tmp(RtString* s) {
   return s;
 }
 
-void string_free(RtString* s) {
-  // mem_link stays null: there is no memory-block service to unregister from.
-  if (s->tmp_index != 0) {
-    DescriptorList& tmps = store.tmp_list;
-    RtString** entries = tmps.entries;
-    entries[s->tmp_index] = kTombstone;
-    int32_t count = tmps.count;
-    while (count > 1 && entries[count - 1] == kTombstone) --count;
-    tmps.count = count;
-  }
-  if (s->fixed || s->readonly) {
-    descriptor_put(s);
-    return;
-  }
-  if (s->in_cmem) {
-    // The bytes and the record stay until the next packing or procedure exit.
-    DescriptorList& list = store.cmem_list;
-    list.entries[s->list_index] = kTombstone;
-    if (s->list_index == list.count - 1) --list.count;
-  } else {
-    store.heap_list.entries[s->list_index] = kTombstone;
-    heap_fill_mark_after_free();
-  }
-  descriptor_put(s);
-}
+void string_free(RtString* s) { free_string(s); }
 
 RtString* string_assign(RtString* dest, RtString* source) {
   if (dest->fixed) {
@@ -420,16 +473,22 @@ RtString* string_assign(RtString* dest, RtString* source) {
     copy_bytes(dest->data, source->data, n);
     if (n < dest->len) std::memset(dest->data + n, ' ', static_cast<std::size_t>(dest->len - n));
   } else if (source->tmp && !source->fixed && !source->readonly && source->in_cmem == dest->in_cmem) {
-    // Hand-over: dest takes the temporary's bytes and its place in the list.
+    // Hand-over: dest takes the temporary's bytes and its place in the list. (The
+    // descriptors' fields are read before the lists are written.)
+    const int32_t dest_index = dest->list_index;
+    const int32_t source_index = source->list_index;
+    const int32_t tmp_index = source->tmp_index;
+    uint8_t* const data = source->data;
+    const int32_t len = source->len;
     DescriptorList& list = dest->in_cmem ? store.cmem_list : store.heap_list;
-    list.entries[dest->list_index] = kTombstone;
-    list.entries[source->list_index] = dest;
-    dest->list_index = source->list_index;
+    list.entries[dest_index] = kTombstone;
+    list.entries[source_index] = dest;
     DescriptorList& tmps = store.tmp_list;
-    tmps.entries[source->tmp_index] = kTombstone;
-    if (source->tmp_index == tmps.count - 1) --tmps.count;
-    dest->data = source->data;
-    dest->len = source->len;
+    tmps.entries[tmp_index] = kTombstone;
+    if (tmp_index == tmps.count - 1) --tmps.count;
+    dest->list_index = source_index;
+    dest->data = data;
+    dest->len = len;
     descriptor_put(source);
     if (dest->cmem_record != nullptr) write_record(dest);
     return dest;
@@ -444,39 +503,33 @@ RtString* string_assign(RtString* dest, RtString* source) {
 }
 
 RtString* string_concat(RtString* a, RtString* b) {
-  if (b->len == 0) return a;
-  if (a->len == 0) return b;
+  const int32_t a_len = a->len;
+  const int32_t b_len = b->len;
+  if (b_len == 0) return a;
+  if (a_len == 0) return b;
   // No string is longer than 32 bits can count: the area cannot hold such a result.
-  const int64_t length = int64_t{a->len} + b->len;
+  const int64_t length = int64_t{a_len} + b_len;
   if (length > std::numeric_limits<int32_t>::max()) critical(kHeapAreaFull);
-  RtString* joined = string_new(static_cast<int32_t>(length), true);
+  RtString* joined = heap_string(static_cast<int32_t>(length), true);
   // Read the operands' bytes only now: making the result may have packed the area. The
   // result lies at the fill mark, behind every live string: no overlap.
-  std::memcpy(joined->data, a->data, static_cast<std::size_t>(a->len));
-  std::memcpy(joined->data + a->len, b->data, static_cast<std::size_t>(b->len));
-  if (a->tmp) string_free(a);
-  if (b->tmp && b != a) string_free(b);
+  copy_short(joined->data, a->data, static_cast<std::size_t>(a_len));
+  copy_short(joined->data + a_len, b->data, static_cast<std::size_t>(b_len));
+  if (a->tmp) free_string(a);
+  if (b->tmp && b != a) free_string(b);
   return joined;
 }
 
-namespace {
-
-[[gnu::noinline]] void release_down_to(uint32_t mark) {
+int32_t string_release_tmps(uint32_t mark, int32_t value) {
   // Entry 0 is never a temporary: a mark below 1 releases down to 1.
   mark = std::max(mark, 1u);
   DescriptorList& tmps = store.tmp_list;
   while (static_cast<uint32_t>(tmps.count) > mark) {
-    --tmps.count;
-    RtString* s = tmps.entries[tmps.count];
-    if (s != kTombstone) string_free(s);
+    const int32_t count = tmps.count - 1;
+    tmps.count = count;
+    RtString* s = tmps.entries[count];
+    if (s != kTombstone) free_string(s);
   }
-}
-
-}  // namespace
-
-int32_t string_release_tmps(uint32_t mark, int32_t value) {
-  // Most statements leave no temporary behind: the usual call only compares.
-  if (static_cast<uint32_t>(store.tmp_list.count) > mark) release_down_to(mark);
   return value;
 }
 
