@@ -51,42 +51,53 @@ void flip_at(uint8_t* bytes, uint8_t first, uint8_t last) {
   std::memcpy(bytes, &word, sizeof word);
 }
 
+// A case fold: the letters first to last change case; byte gives every byte's result.
+struct Fold {
+  uint8_t first;
+  uint8_t last;
+  uint8_t byte[256];
+};
+constexpr Fold make_fold(uint8_t first, uint8_t last) {
+  Fold f{first, last, {}};
+  for (int c = 0; c < 256; ++c) f.byte[c] = static_cast<uint8_t>(c >= first && c <= last ? c ^ 0x20 : c);
+  return f;
+}
+constexpr Fold kToUpper = make_fold('a', 'z');
+constexpr Fold kToLower = make_fold('A', 'Z');
+
+[[gnu::noinline]] void flip_long_run(uint8_t* bytes, int32_t len, const Fold& fold) {
+  int32_t i = 0;
+  for (; i + 8 <= len; i += 8) flip_at<uint64_t>(bytes + i, fold.first, fold.last);
+  for (; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
+}
+
 // Flips the case of every byte from first to last in a run of bytes: UCASE$ runs on the
 // whole typed line at every key press. Long runs go a word at a time. Short ones, the
 // usual case, go byte by byte: their bytes were mostly written a moment ago (by the
 // concatenation UCASE$ is applied to), and a word read over several fresh narrower
 // writes waits until they reach the cache.
-[[gnu::always_inline]] inline void flip_case_bits(uint8_t* bytes, int32_t len, uint8_t first, uint8_t last) {
-  int32_t i = 0;
-  if (len > 16) {
-    for (; i + 8 <= len; i += 8) flip_at<uint64_t>(bytes + i, first, last);
-  }
-  for (; i < len; ++i) {
-    const uint8_t c = bytes[i];
-    bytes[i] = static_cast<uint8_t>(c ^ ((static_cast<uint8_t>(c - first) <= last - first) << 5));
-  }
+[[gnu::always_inline]] inline void flip_case_bits(uint8_t* bytes, int32_t len, const Fold& fold) {
+  if (len > 16) return flip_long_run(bytes, len, fold);
+  for (int32_t i = 0; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
 }
 
 // UCASE$ and LCASE$ of a string that is not a reusable temporary: the string itself when
 // nothing changes, else a changed copy.
-[[gnu::noinline]] RtString* fold_case_copy(RtString* s, uint8_t first, uint8_t last) {
-  if (std::none_of(s->data, s->data + s->len,
-                   [first, last](uint8_t c) { return c >= first && c <= last; })) {
-    return s;
-  }
+[[gnu::noinline]] RtString* fold_case_copy(RtString* s, const Fold& fold) {
+  if (std::none_of(s->data, s->data + s->len, [&fold](uint8_t c) { return fold.byte[c] != c; })) return s;
   RtString* copy = copy_slice(s, 0, s->len);
-  flip_case_bits(copy->data, copy->len, first, last);
+  flip_case_bits(copy->data, copy->len, fold);
   return copy;
 }
 
-// UCASE$ (a..z) and LCASE$ (A..Z).
-[[gnu::always_inline]] inline RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
+// UCASE$ and LCASE$.
+[[gnu::always_inline]] inline RtString* fold_case(RtString* s, const Fold& fold) {
   if (s->len == 0) return s;
   if (reusable(s)) {
-    flip_case_bits(s->data, s->len, first, last);
+    flip_case_bits(s->data, s->len, fold);
     return s;
   }
-  return fold_case_copy(s, first, last);
+  return fold_case_copy(s, fold);
 }
 
 // The slice [start, start + length) of s (0-based start), in place when s allows it.
@@ -165,9 +176,9 @@ RtString* func_mid(RtString* s, int32_t start) {
   return slice(s, static_cast<int32_t>(first - 1), static_cast<int32_t>(count));
 }
 
-RtString* func_ucase(RtString* s) { return fold_case(s, 'a', 'z'); }
+RtString* func_ucase(RtString* s) { return fold_case(s, kToUpper); }
 
-RtString* func_lcase(RtString* s) { return fold_case(s, 'A', 'Z'); }
+RtString* func_lcase(RtString* s) { return fold_case(s, kToLower); }
 
 RtString* func_ltrim(RtString* s) {
   if (s->len == 0 || s->data[0] != ' ') return s;

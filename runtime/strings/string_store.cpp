@@ -136,12 +136,24 @@ void list_init(DescriptorList& list, int32_t count) {
   list.capacity = kListCapacity;
 }
 
+// The index of the first live entry at or after i, or count when there is none. A list
+// packed only when it overflows is mostly tombstones: they are passed four at a time.
+int32_t next_live(RtString* const* entries, int32_t i, int32_t count) {
+  for (; i + 4 <= count; i += 4) {
+    const uintptr_t all = reinterpret_cast<uintptr_t>(entries[i]) & reinterpret_cast<uintptr_t>(entries[i + 1]) &
+                          reinterpret_cast<uintptr_t>(entries[i + 2]) & reinterpret_cast<uintptr_t>(entries[i + 3]);
+    if (all != reinterpret_cast<uintptr_t>(kTombstone)) break;
+  }
+  while (i < count && entries[i] == kTombstone) ++i;
+  return i;
+}
+
 // Drops the tombstones and doubles the room when the list is still at least half full.
 [[gnu::noinline]] void list_pack(DescriptorList& list, int32_t failure) {
   int32_t kept = 0;
-  for (int32_t i = 0; i < list.count; ++i) {
+  const int32_t count = list.count;
+  for (int32_t i = next_live(list.entries, 0, count); i < count; i = next_live(list.entries, i + 1, count)) {
     RtString* s = list.entries[i];
-    if (s == kTombstone) continue;
     list.entries[kept] = s;
     s->list_index = kept++;
   }
@@ -214,9 +226,9 @@ void take_record(RtString* s, int32_t collision) {
 [[gnu::noinline]] void heap_area_pack(int64_t need) {
   int64_t destination = 0;
   const DescriptorList& list = store.heap_list;
-  for (int32_t i = 0; i < list.count; ++i) {
+  for (int32_t i = next_live(list.entries, 0, list.count); i < list.count;
+       i = next_live(list.entries, i + 1, list.count)) {
     RtString* s = list.entries[i];
-    if (s == kTombstone) continue;
     int64_t offset = s->data - store.heap;
     if (offset - destination > kSpare) {
       copy_bytes(store.heap + destination, s->data, s->len);
@@ -381,21 +393,17 @@ void assign_longer(RtString* d, RtString* s) {
   return d;
 }
 
-[[gnu::always_inline]] inline void free_string(RtString* s) {
-  // Read the descriptor once: the list writes below may not be taken for writes to it.
-  const int32_t tmp_index = s->tmp_index;
+// Lowers a tmp_list count past the tombstones below it (never below 1).
+[[gnu::always_inline]] inline int32_t tmp_count_past_tombstones(RtString* const* entries, int32_t count) {
+  while (count > 1 && entries[count - 1] == kTombstone) --count;
+  return count;
+}
+
+// string_free's steps after the tmp_list entry: the string's bytes and its descriptor.
+[[gnu::always_inline]] inline void free_bytes_and_descriptor(RtString* s) {
   const int32_t list_index = s->list_index;
   const bool owns_bytes = !s->fixed && !s->readonly;
   const bool in_cmem = s->in_cmem;
-  // mem_link stays null: there is no memory-block service to unregister from.
-  if (tmp_index != 0) {
-    DescriptorList& tmps = store.tmp_list;
-    RtString** entries = tmps.entries;
-    entries[tmp_index] = kTombstone;
-    int32_t count = tmps.count;
-    while (count > 1 && entries[count - 1] == kTombstone) --count;
-    tmps.count = count;
-  }
   if (owns_bytes) {
     if (in_cmem) {
       // The bytes and the record stay until the next packing or procedure exit.
@@ -408,6 +416,17 @@ void assign_longer(RtString* d, RtString* s) {
     }
   }
   descriptor_put(s);
+}
+
+[[gnu::always_inline]] inline void free_string(RtString* s) {
+  // mem_link stays null: there is no memory-block service to unregister from.
+  const int32_t tmp_index = s->tmp_index;
+  if (tmp_index != 0) {
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[tmp_index] = kTombstone;
+    tmps.count = tmp_count_past_tombstones(tmps.entries, tmps.count);
+  }
+  free_bytes_and_descriptor(s);
 }
 
 }  // namespace
@@ -457,7 +476,12 @@ RtString* string_from_literal(const char* text, int32_t length) {
 }
 
 RtString* string_from_text(const char* text) {
-  return string_from_literal(text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text)));
+  RtString* d = descriptor_take();
+  const int32_t tmp_index = tmp_push(d);
+  const auto length = text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text));
+  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), length, 0, nullptr, 0, 0, 1, tmp_index, 0, 1,
+                nullptr};
+  return d;
 }
 
 RtString* string_make_tmp(RtString* s) {
@@ -520,16 +544,49 @@ RtString* string_concat(RtString* a, RtString* b) {
   return joined;
 }
 
+namespace {
+
+// string_free of every temporary listed above the mark, the count kept at hand: a
+// temporary's tmp_index is the entry it is found at.
+[[gnu::noinline]] int32_t release_down_to(uint32_t mark, int32_t value) {
+  RtString** const entries = store.tmp_list.entries;
+  int32_t count = store.tmp_list.count;
+  while (static_cast<uint32_t>(count) > mark) {
+    --count;
+    RtString* s = entries[count];
+    if (s == kTombstone) continue;
+    entries[count] = kTombstone;
+    count = tmp_count_past_tombstones(entries, count);
+    free_bytes_and_descriptor(s);
+  }
+  store.tmp_list.count = count;
+  return value;
+}
+
+}  // namespace
+
 int32_t string_release_tmps(uint32_t mark, int32_t value) {
   // Entry 0 is never a temporary: a mark below 1 releases down to 1.
   mark = std::max(mark, 1u);
-  DescriptorList& tmps = store.tmp_list;
-  while (static_cast<uint32_t>(tmps.count) > mark) {
-    const int32_t count = tmps.count - 1;
-    tmps.count = count;
-    RtString* s = tmps.entries[count];
-    if (s != kTombstone) free_string(s);
+  // What statements usually leave behind, tombstones and literals (which own no
+  // bytes), is released here; anything else by the full loop.
+  RtString** const entries = store.tmp_list.entries;
+  int32_t count = store.tmp_list.count;
+  while (static_cast<uint32_t>(count) > mark) {
+    RtString* s = entries[count - 1];
+    if (s == kTombstone) {
+      --count;
+      continue;
+    }
+    if (!s->readonly || s->fixed || store.free_count == store.free_room) {
+      store.tmp_list.count = count;
+      return release_down_to(mark, value);
+    }
+    entries[count - 1] = kTombstone;
+    count = tmp_count_past_tombstones(entries, count - 1);
+    store.free_descriptors[store.free_count++] = s;
   }
+  store.tmp_list.count = count;
   return value;
 }
 
