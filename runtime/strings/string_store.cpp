@@ -271,7 +271,7 @@ void take_record(RtString* s, int32_t collision) {
   if (store.cmem_used + need > store.record_top) critical(kCmemAreaFull);
 }
 
-inline void heap_fill_mark_after_free() {
+[[gnu::always_inline]] inline void heap_fill_mark_after_free() {
   DescriptorList& list = store.heap_list;
   RtString* const* entries = list.entries;
   int32_t count = list.count;
@@ -364,18 +364,21 @@ void assign_longer(RtString* d, RtString* s) {
   return d;
 }
 
-// The same when nothing needs packing or growing, the usual case: no call, and the
-// descriptor written whole once its list places are known. Strings are made at nearly
-// every statement (CHR$, concatenations, copies), so this is inlined where they are.
-[[gnu::always_inline]] inline RtString* heap_string(int32_t length, bool temporary) {
+// Whether a new heap string of this length needs no packing and no growing of a table:
+// then it is made without a call.
+[[gnu::always_inline]] inline bool heap_string_fits(int32_t length, bool temporary) {
+  return store.heap_used + length + kSpare <= store.heap_size && store.free_count > 0 &&
+         store.heap_list.count <= store.heap_list.capacity &&
+         (!temporary || store.tmp_list.count <= store.tmp_list.capacity);
+}
+
+// string_new's steps once heap_string_fits: the descriptor is written whole once its
+// list places are known.
+[[gnu::always_inline]] inline RtString* heap_string_unchecked(int32_t length, bool temporary) {
   DescriptorList& heap_list = store.heap_list;
   DescriptorList& tmps = store.tmp_list;
   const int64_t used = store.heap_used;
   const int32_t free_count = store.free_count;
-  if (used + length + kSpare > store.heap_size || free_count == 0 || heap_list.count > heap_list.capacity ||
-      (temporary && tmps.count > tmps.capacity)) [[unlikely]] {
-    return heap_string_in_steps(length, temporary);
-  }
   RtString* d = store.free_descriptors[free_count - 1];
   store.free_count = free_count - 1;
   store.heap_used = used + length + kSpare;
@@ -391,6 +394,13 @@ void assign_longer(RtString* d, RtString* s) {
   *d = RtString{store.heap + used, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index,
                 0, 0, nullptr};
   return d;
+}
+
+// Strings are made at nearly every statement (CHR$, concatenations, copies), so this is
+// inlined where they are.
+[[gnu::always_inline]] inline RtString* heap_string(int32_t length, bool temporary) {
+  if (!heap_string_fits(length, temporary)) [[unlikely]] return heap_string_in_steps(length, temporary);
+  return heap_string_unchecked(length, temporary);
 }
 
 // Lowers a tmp_list count past the tombstones below it (never below 1).
@@ -491,7 +501,10 @@ RtString* string_make_tmp(RtString* s) {
 
 void string_free(RtString* s) { free_string(s); }
 
-RtString* string_assign(RtString* dest, RtString* source) {
+namespace {
+
+// string_assign's steps in their order.
+[[gnu::noinline]] RtString* assign_in_steps(RtString* dest, RtString* source) {
   if (dest->fixed) {
     const int32_t n = std::min(source->len, dest->len);
     copy_bytes(dest->data, source->data, n);
@@ -524,6 +537,33 @@ RtString* string_assign(RtString* dest, RtString* source) {
   if (source->tmp) string_free(source);
   if (dest->cmem_record != nullptr) write_record(dest);
   return dest;
+}
+
+}  // namespace
+
+RtString* string_assign(RtString* dest, RtString* source) {
+  // The usual assignment, a heap temporary to a heap variable, is the hand-over of step 2
+  // below, done here without a call when the descriptor stack has room.
+  if (!dest->fixed && !dest->in_cmem && source->tmp && !source->fixed && !source->readonly && !source->in_cmem &&
+      store.free_count != store.free_room) {
+    const int32_t dest_index = dest->list_index;
+    const int32_t source_index = source->list_index;
+    const int32_t tmp_index = source->tmp_index;
+    uint8_t* const data = source->data;
+    const int32_t len = source->len;
+    RtString** const list = store.heap_list.entries;
+    list[dest_index] = kTombstone;
+    list[source_index] = dest;
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[tmp_index] = kTombstone;
+    if (tmp_index == tmps.count - 1) --tmps.count;
+    dest->list_index = source_index;
+    dest->data = data;
+    dest->len = len;
+    store.free_descriptors[store.free_count++] = source;
+    return dest;
+  }
+  return assign_in_steps(dest, source);
 }
 
 RtString* string_concat(RtString* a, RtString* b) {
