@@ -28,27 +28,21 @@ RtString* filled(int32_t count, uint8_t byte) {
   return result;
 }
 
-// Flips the case bit (0x20) of every byte of one word that lies from first to last, both
-// below 0x80.
-template <typename Word>
-Word flip_word(Word word, uint8_t first, uint8_t last) {
-  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull);
-  constexpr Word kHigh = static_cast<Word>(0x8080808080808080ull);
+// Flips the case bit (0x20) of every byte of the eight at bytes that lies from first to
+// last, both below 0x80.
+void flip_word_at(uint8_t* bytes, uint8_t first, uint8_t last) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
   // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit of
   // at_least is set when the byte is >= first, of above when it is > last.
-  const Word low7 = word & ~kHigh;
-  const Word at_least = low7 + static_cast<Word>((0x80 - first) * kOnes);
-  const Word above = low7 + static_cast<Word>((0x7F - last) * kOnes);
-  const Word in_range = at_least & ~above & ~word & kHigh;
-  return word ^ (in_range >> 2);
-}
-
-template <typename Word>
-void flip_at(uint8_t* bytes, uint8_t first, uint8_t last) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  word = flip_word(word, first, last);
-  std::memcpy(bytes, &word, sizeof word);
+  const uint64_t low7 = word & ~kHigh;
+  const uint64_t at_least = low7 + (0x80 - first) * kOnes;
+  const uint64_t above = low7 + (0x7F - last) * kOnes;
+  const uint64_t in_range = at_least & ~above & ~word & kHigh;
+  word ^= in_range >> 2;
+  std::memcpy(bytes, &word, 8);
 }
 
 // A case fold: the letters first to last change case; byte gives every byte's result.
@@ -65,19 +59,19 @@ constexpr Fold make_fold(uint8_t first, uint8_t last) {
 constexpr Fold kToUpper = make_fold('a', 'z');
 constexpr Fold kToLower = make_fold('A', 'Z');
 
-[[gnu::noinline]] void flip_long_run(uint8_t* bytes, int32_t len, const Fold& fold) {
+[[gnu::noinline]] void fold_long_run(uint8_t* bytes, int32_t len, const Fold& fold) {
   int32_t i = 0;
-  for (; i + 8 <= len; i += 8) flip_at<uint64_t>(bytes + i, fold.first, fold.last);
+  for (; i + 8 <= len; i += 8) flip_word_at(bytes + i, fold.first, fold.last);
   for (; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
 }
 
-// Flips the case of every byte from first to last in a run of bytes: UCASE$ runs on the
-// whole typed line at every key press. Long runs go a word at a time. Short ones, the
-// usual case, go byte by byte: their bytes were mostly written a moment ago (by the
-// concatenation UCASE$ is applied to), and a word read over several fresh narrower
-// writes waits until they reach the cache.
-[[gnu::always_inline]] inline void flip_case_bits(uint8_t* bytes, int32_t len, const Fold& fold) {
-  if (len > 16) return flip_long_run(bytes, len, fold);
+// Folds the case of a run of bytes in place: UCASE$ runs on the whole typed line at every
+// key press. Long runs go a word at a time. Short ones, the usual case, go byte by byte
+// through the table: their bytes were mostly written a moment ago (by the concatenation
+// UCASE$ is applied to), and a word read over several fresh narrower writes waits until
+// they reach the cache.
+[[gnu::always_inline]] inline void fold_bytes(uint8_t* bytes, int32_t len, const Fold& fold) {
+  if (len > 16) return fold_long_run(bytes, len, fold);
   for (int32_t i = 0; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
 }
 
@@ -86,7 +80,7 @@ constexpr Fold kToLower = make_fold('A', 'Z');
 [[gnu::noinline]] RtString* fold_case_copy(RtString* s, const Fold& fold) {
   if (std::none_of(s->data, s->data + s->len, [&fold](uint8_t c) { return fold.byte[c] != c; })) return s;
   RtString* copy = copy_slice(s, 0, s->len);
-  flip_case_bits(copy->data, copy->len, fold);
+  fold_bytes(copy->data, copy->len, fold);
   return copy;
 }
 
@@ -94,7 +88,7 @@ constexpr Fold kToLower = make_fold('A', 'Z');
 [[gnu::always_inline]] inline RtString* fold_case(RtString* s, const Fold& fold) {
   if (s->len == 0) return s;
   if (reusable(s)) {
-    flip_case_bits(s->data, s->len, fold);
+    fold_bytes(s->data, s->len, fold);
     return s;
   }
   return fold_case_copy(s, fold);
