@@ -439,6 +439,24 @@ void assign_longer(RtString* d, RtString* s) {
   free_bytes_and_descriptor(s);
 }
 
+// string_free of a temporary operand of a concatenation whose result was just made. The
+// result is the last entry of heap_list and of tmp_list and the heap fill mark lies 32
+// bytes after it, so freeing the operand lowers no count and moves no fill mark: only
+// its entries become tombstones.
+[[gnu::always_inline]] inline void free_operand(RtString* s) {
+  store.tmp_list.entries[s->tmp_index] = kTombstone;
+  if (!s->fixed && !s->readonly) {
+    if (s->in_cmem) {
+      DescriptorList& list = store.cmem_list;
+      list.entries[s->list_index] = kTombstone;
+      if (s->list_index == list.count - 1) --list.count;
+    } else {
+      store.heap_list.entries[s->list_index] = kTombstone;
+    }
+  }
+  descriptor_put(s);
+}
+
 }  // namespace
 
 RtString* string_new(int32_t length, bool temporary) { return heap_string(std::max(length, 0), temporary); }
@@ -579,8 +597,8 @@ RtString* string_concat(RtString* a, RtString* b) {
   // result lies at the fill mark, behind every live string: no overlap.
   copy_short(joined->data, a->data, static_cast<std::size_t>(a_len));
   copy_short(joined->data + a_len, b->data, static_cast<std::size_t>(b_len));
-  if (a->tmp) free_string(a);
-  if (b->tmp && b != a) free_string(b);
+  if (a->tmp) free_operand(a);
+  if (b->tmp && b != a) free_operand(b);
   return joined;
 }
 
