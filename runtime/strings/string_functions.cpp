@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/frame/errors.h"
+#include "runtime/strings/short_copy.h"
 #include "runtime/strings/string_store.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool reusable(const RtString* s) { return s->tmp && !s->fixed && !s->readonly &&
 RtString* copy_slice(RtString* s, int32_t offset, int32_t length) {
   RtString* result = string_new(length, true);
   // s's bytes are read only now: making the result may have moved them.
-  if (length > 0) std::memcpy(result->data, s->data + offset, static_cast<std::size_t>(length));
+  copy_short(result->data, s->data + offset, static_cast<std::size_t>(length));
   if (s->tmp) string_free(s);
   return result;
 }
@@ -72,6 +73,7 @@ constexpr Fold kToLower = make_fold('A', 'Z');
 // they reach the cache.
 [[gnu::always_inline]] inline void fold_bytes(uint8_t* bytes, int32_t len, const Fold& fold) {
   if (len > 16) return fold_long_run(bytes, len, fold);
+#pragma GCC unroll 4
   for (int32_t i = 0; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
 }
 
