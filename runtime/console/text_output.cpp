@@ -159,22 +159,24 @@ void fill_pixel_rows(RtImage* im, int32_t first_y, int32_t rows, uint32_t colour
 }
 
 // One 8-pixel-wide glyph on a page of one byte per pixel, a row of eight pixels at a
-// time: PRINT draws every character of the game this way, about 30 times a second.
+// time: PRINT draws every character of the game this way, about 30 times a second. A
+// glyph row is its own mask, its pixels being 0 or 255.
 void draw_glyph_rows(uint8_t* out, std::size_t stride, const uint8_t* glyph, int32_t rows, uint8_t fg,
                      uint8_t bg, bool draw_fg, bool draw_bg) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const uint64_t fg8 = fg * kOnes;
   const uint64_t bg8 = bg * kOnes;
   for (int32_t y = 0; y < rows; ++y, out += stride) {
-    uint64_t bytes;
-    std::memcpy(&bytes, glyph + y * 8, 8);
-    // 0xFF in every byte whose glyph pixel is set (any value but 0), 0x00 elsewhere.
-    const uint64_t set = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
-    const uint64_t mask = (set >> 7) * 0xFF;
-    uint64_t old = 0;
-    if (!draw_fg || !draw_bg) std::memcpy(&old, out, 8);
-    const uint64_t pixels = (mask & (draw_fg ? fg8 : old)) | (~mask & (draw_bg ? bg8 : old));
+    uint64_t mask;
+    std::memcpy(&mask, glyph + y * 8, 8);
+    uint64_t pixels;
+    if (draw_fg && draw_bg) {
+      pixels = (mask & fg8) | (~mask & bg8);
+    } else {
+      uint64_t old;
+      std::memcpy(&old, out, 8);
+      pixels = (mask & (draw_fg ? fg8 : old)) | (~mask & (draw_bg ? bg8 : old));
+    }
     std::memcpy(out, &pixels, 8);
   }
 }
