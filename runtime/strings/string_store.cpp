@@ -457,6 +457,16 @@ void assign_longer(RtString* d, RtString* s) {
   descriptor_put(s);
 }
 
+// A read-only temporary over text the store does not own; every comparison with a
+// command word makes one.
+[[gnu::always_inline]] inline RtString* literal_string(const char* text, int32_t length) {
+  RtString* d = descriptor_take();
+  const int32_t tmp_index = tmp_push(d);
+  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), length, 0, nullptr, 0, 0, 1, tmp_index, 0, 1,
+                nullptr};
+  return d;
+}
+
 }  // namespace
 
 RtString* string_new(int32_t length, bool temporary) { return heap_string(std::max(length, 0), temporary); }
@@ -496,20 +506,11 @@ RtString* string_new_fixed(uint8_t* address, int32_t length, bool temporary) {
 }
 
 RtString* string_from_literal(const char* text, int32_t length) {
-  RtString* d = descriptor_take();
-  const int32_t tmp_index = tmp_push(d);
-  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), text == nullptr ? 0 : std::max(length, 0),
-                0, nullptr, 0, 0, 1, tmp_index, 0, 1, nullptr};
-  return d;
+  return literal_string(text, text == nullptr ? 0 : std::max(length, 0));
 }
 
 RtString* string_from_text(const char* text) {
-  RtString* d = descriptor_take();
-  const int32_t tmp_index = tmp_push(d);
-  const auto length = text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text));
-  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), length, 0, nullptr, 0, 0, 1, tmp_index, 0, 1,
-                nullptr};
-  return d;
+  return literal_string(text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text)));
 }
 
 RtString* string_make_tmp(RtString* s) {
@@ -560,8 +561,9 @@ namespace {
 }  // namespace
 
 RtString* string_assign(RtString* dest, RtString* source) {
-  // The usual assignment, a heap temporary to a heap variable, is the hand-over of step 2
-  // below, done here without a call when the descriptor stack has room.
+  // The usual assignment, a heap temporary to a heap variable, is the hand-over that
+  // assign_in_steps makes, done here without a call when the descriptor stack has room.
+  // (A heap variable has no record to rewrite.)
   if (!dest->fixed && !dest->in_cmem && source->tmp && !source->fixed && !source->readonly && !source->in_cmem &&
       store.free_count != store.free_room) {
     const int32_t dest_index = dest->list_index;
