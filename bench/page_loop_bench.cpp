@@ -1,7 +1,9 @@
 // One pass of the game's input loop at the page level (restore the kept screen, echo the
 // typed line, print the countdown) next to a plain copy of the same 307,200 bytes.
-//   build-console/bench/page_loop_bench --benchmark_repetitions=15
+//   build/bench/page_loop_bench --benchmark_repetitions=15
 //     --benchmark_report_aggregates_only=true
+// The work of one iteration sits in a function of its own on both sides, so that
+// bench/callgrind_counts.sh can count its instructions per call.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,29 +47,37 @@ void game_screen() {
   pcopy(0, 1);
 }
 
+[[gnu::noinline]] void input_loop_pass(const RtString& typed, const RtString& countdown, const RtString& empty) {
+  pcopy(1, 0);
+  locate(24, 3, 0, 0, 0, 3);
+  print_fit_check(&typed);
+  print_string(&typed, 0);
+  print_string(&empty, 1);
+  locate(2, 32, 0, 0, 0, 3);
+  print_string(&countdown, 1);
+}
+
 void BM_InputLoopPass(benchmark::State& state) {
   game_screen();
   RtString typed = literal("GO NORTH AND EXAMINE");  // 20 characters
   RtString countdown = literal("  10: 0.000");        // 11 characters
   RtString empty = literal("");
   for (auto _ : state) {
-    pcopy(1, 0);
-    locate(24, 3, 0, 0, 0, 3);
-    print_fit_check(&typed);
-    print_string(&typed, 0);
-    print_string(&empty, 1);
-    locate(2, 32, 0, 0, 0, 3);
-    print_string(&countdown, 1);
+    input_loop_pass(typed, countdown, empty);
     benchmark::DoNotOptimize(dest()->data);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_InputLoopPass)->Unit(benchmark::kMicrosecond);
 
+[[gnu::noinline]] void page_copy(uint8_t* to, const uint8_t* from, std::size_t size) {
+  std::memcpy(to, from, size);
+}
+
 void BM_PlainCopyOfThePage(benchmark::State& state) {
   std::vector<uint8_t> from(307200, 7), to(307200);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
+    page_copy(to.data(), from.data(), from.size());
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }

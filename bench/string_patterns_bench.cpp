@@ -1,5 +1,6 @@
 // The game's command-line string patterns on the runtime's string store, side by side
-// with the same work written with std::string.
+// with the same work written with std::string. One command is one function call on both
+// sides, so that bench/callgrind_counts.sh can count its instructions per call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void store_once() {
 
 // One command, statement by statement as the game writes it.
 template <typename Keys>
-int32_t command_with_store(const Keys& keys, RtString* typed, RtString* cmd, const ProcedureMarks& marks) {
+[[gnu::noinline]] int32_t command_with_store(const Keys& keys, RtString* typed, RtString* cmd, const ProcedureMarks& marks) {
   string_assign(typed, string_empty());
   end_statement(marks);
   for (const int key : keys) {
@@ -84,7 +85,7 @@ std::string trim(const std::string& s) {
 
 // The same expressions with value semantics: every function returns a new string.
 template <typename Keys>
-int32_t command_with_std(const Keys& keys, std::string& typed, std::string& cmd) {
+[[gnu::noinline]] int32_t command_with_std(const Keys& keys, std::string& typed, std::string& cmd) {
   typed = "";
   for (const int key : keys) {
     if (key == 8) {

@@ -158,6 +158,29 @@ void fill_pixel_rows(RtImage* im, int32_t first_y, int32_t rows, uint32_t colour
   for (std::size_t i = 0; i < count; ++i) p[i] = colour;
 }
 
+// One 8-pixel-wide glyph on a page of one byte per pixel, a row of eight pixels at a
+// time: PRINT draws every character of the game this way, about 30 times a second. A
+// glyph row is its own mask, its pixels being 0 or 255.
+void draw_glyph_rows(uint8_t* out, std::size_t stride, const uint8_t* glyph, int32_t rows, uint8_t fg,
+                     uint8_t bg, bool draw_fg, bool draw_bg) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t fg8 = fg * kOnes;
+  const uint64_t bg8 = bg * kOnes;
+  for (int32_t y = 0; y < rows; ++y, out += stride) {
+    uint64_t mask;
+    std::memcpy(&mask, glyph + y * 8, 8);
+    uint64_t pixels;
+    if (draw_fg && draw_bg) {
+      pixels = (mask & fg8) | (~mask & bg8);
+    } else {
+      uint64_t old;
+      std::memcpy(&old, out, 8);
+      pixels = (mask & (draw_fg ? fg8 : old)) | (~mask & (draw_bg ? bg8 : old));
+    }
+    std::memcpy(out, &pixels, 8);
+  }
+}
+
 }  // namespace
 
 void print_string(const RtString* s, int32_t line_break) {
@@ -281,13 +304,21 @@ void put_char(uint32_t code) {
   if (glyph == nullptr) return;  // loaded fonts: no font renderer exists
   const int32_t cw = font_width[im->font];
   const int32_t ch = font_height[im->font];
-  const int32_t repeat = cw / 8;  // handles 9, 15 and 17 draw every column twice
   const int32_t x0 = (im->cursor_col - 1) * cw;
   const int32_t y0 = (im->cursor_row - 1) * ch;
   // Only a page smaller than one cell has a cursor cell that is not whole: draw nothing.
   if (x0 + cw > im->width || y0 + ch > im->height) return;
   const bool draw_fg = im->print_mode == 1 || im->print_mode == 3;
   const bool draw_bg = im->print_mode == 2 || im->print_mode == 3;
+  if (!draw_fg && !draw_bg) return;
+  if (im->bytes_per_pixel == 1 && cw == 8) {
+    draw_glyph_rows(im->data + static_cast<std::size_t>(y0) * im->width + x0, im->width, glyph, ch,
+                    static_cast<uint8_t>(im->fg & im->colour_mask), static_cast<uint8_t>(im->bg & im->colour_mask),
+                    draw_fg, draw_bg);
+    return;
+  }
+  // Handles 9, 15 and 17 draw every glyph column twice.
+  const int32_t shift = cw == 16 ? 1 : 0;
   if (im->bytes_per_pixel == 1) {
     const uint8_t fg = static_cast<uint8_t>(im->fg & im->colour_mask);
     const uint8_t bg = static_cast<uint8_t>(im->bg & im->colour_mask);
@@ -295,7 +326,7 @@ void put_char(uint32_t code) {
       uint8_t* out = im->data + static_cast<std::size_t>(y0 + y) * im->width + x0;
       const uint8_t* row = glyph + y * 8;
       for (int32_t x = 0; x < cw; ++x) {
-        if (row[x / repeat]) {
+        if (row[x >> shift]) {
           if (draw_fg) out[x] = fg;
         } else if (draw_bg) {
           out[x] = bg;
@@ -307,7 +338,7 @@ void put_char(uint32_t code) {
   for (int32_t y = 0; y < ch; ++y) {
     const uint8_t* row = glyph + y * 8;
     for (int32_t x = 0; x < cw; ++x) {
-      if (row[x / repeat]) {
+      if (row[x >> shift]) {
         if (draw_fg) pixel_store(x0 + x, y0 + y, im->fg);
       } else if (draw_bg) {
         pixel_store(x0 + x, y0 + y, im->bg);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/frame/errors.h"
+#include "runtime/strings/short_copy.h"
 #include "runtime/strings/string_store.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool reusable(const RtString* s) { return s->tmp && !s->fixed && !s->readonly &&
 RtString* copy_slice(RtString* s, int32_t offset, int32_t length) {
   RtString* result = string_new(length, true);
   // s's bytes are read only now: making the result may have moved them.
-  if (length > 0) std::memcpy(result->data, s->data + offset, static_cast<std::size_t>(length));
+  copy_short(result->data, s->data + offset, static_cast<std::size_t>(length));
   if (s->tmp) string_free(s);
   return result;
 }
@@ -28,43 +29,71 @@ RtString* filled(int32_t count, uint8_t byte) {
   return result;
 }
 
-// Flips the case bit (0x20) of every byte from first to last, both below 0x80. Eight
-// bytes at a time: UCASE$ runs on the whole typed line at every key press.
-void flip_case_bits(uint8_t* bytes, int32_t len, uint8_t first, uint8_t last) {
+// Flips the case bit (0x20) of every byte of the eight at bytes that lies from first to
+// last, both below 0x80.
+void flip_word_at(uint8_t* bytes, uint8_t first, uint8_t last) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  int32_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit
-    // of at_least is set when the byte is >= first, of above when it is > last.
-    const uint64_t low7 = word & ~kHigh;
-    const uint64_t at_least = low7 + (0x80 - first) * kOnes;
-    const uint64_t above = low7 + (0x7F - last) * kOnes;
-    const uint64_t in_range = at_least & ~above & ~word & kHigh;
-    word ^= in_range >> 2;
-    std::memcpy(bytes + i, &word, 8);
-  }
-  for (; i < len; ++i) {
-    if (bytes[i] >= first && bytes[i] <= last) bytes[i] ^= 0x20;
-  }
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  // Per byte, on its low 7 bits (no carry can cross into the next byte): the high bit of
+  // at_least is set when the byte is >= first, of above when it is > last.
+  const uint64_t low7 = word & ~kHigh;
+  const uint64_t at_least = low7 + (0x80 - first) * kOnes;
+  const uint64_t above = low7 + (0x7F - last) * kOnes;
+  const uint64_t in_range = at_least & ~above & ~word & kHigh;
+  word ^= in_range >> 2;
+  std::memcpy(bytes, &word, 8);
 }
 
-// UCASE$ (a..z) and LCASE$ (A..Z).
-RtString* fold_case(RtString* s, uint8_t first, uint8_t last) {
+// A case fold: the letters first to last change case; byte gives every byte's result.
+struct Fold {
+  uint8_t first;
+  uint8_t last;
+  uint8_t byte[256];
+};
+constexpr Fold make_fold(uint8_t first, uint8_t last) {
+  Fold f{first, last, {}};
+  for (int c = 0; c < 256; ++c) f.byte[c] = static_cast<uint8_t>(c >= first && c <= last ? c ^ 0x20 : c);
+  return f;
+}
+constexpr Fold kToUpper = make_fold('a', 'z');
+constexpr Fold kToLower = make_fold('A', 'Z');
+
+[[gnu::noinline]] void fold_long_run(uint8_t* bytes, int32_t len, const Fold& fold) {
+  int32_t i = 0;
+  for (; i + 8 <= len; i += 8) flip_word_at(bytes + i, fold.first, fold.last);
+  for (; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
+}
+
+// Folds the case of a run of bytes in place: UCASE$ runs on the whole typed line at every
+// key press. Long runs go a word at a time. Short ones, the usual case, go byte by byte
+// through the table: their bytes were mostly written a moment ago (by the concatenation
+// UCASE$ is applied to), and a word read over several fresh narrower writes waits until
+// they reach the cache.
+[[gnu::always_inline]] inline void fold_bytes(uint8_t* bytes, int32_t len, const Fold& fold) {
+  if (len > 16) return fold_long_run(bytes, len, fold);
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < len; ++i) bytes[i] = fold.byte[bytes[i]];
+}
+
+// UCASE$ and LCASE$ of a string that is not a reusable temporary: the string itself when
+// nothing changes, else a changed copy.
+[[gnu::noinline]] RtString* fold_case_copy(RtString* s, const Fold& fold) {
+  if (std::none_of(s->data, s->data + s->len, [&fold](uint8_t c) { return fold.byte[c] != c; })) return s;
+  RtString* copy = copy_slice(s, 0, s->len);
+  fold_bytes(copy->data, copy->len, fold);
+  return copy;
+}
+
+// UCASE$ and LCASE$.
+[[gnu::always_inline]] inline RtString* fold_case(RtString* s, const Fold& fold) {
   if (s->len == 0) return s;
   if (reusable(s)) {
-    flip_case_bits(s->data, s->len, first, last);
+    fold_bytes(s->data, s->len, fold);
     return s;
   }
-  if (std::none_of(s->data, s->data + s->len,
-                   [first, last](uint8_t c) { return c >= first && c <= last; })) {
-    return s;
-  }
-  RtString* copy = copy_slice(s, 0, s->len);
-  flip_case_bits(copy->data, copy->len, first, last);
-  return copy;
+  return fold_case_copy(s, fold);
 }
 
 // The slice [start, start + length) of s (0-based start), in place when s allows it.
@@ -143,9 +172,9 @@ RtString* func_mid(RtString* s, int32_t start) {
   return slice(s, static_cast<int32_t>(first - 1), static_cast<int32_t>(count));
 }
 
-RtString* func_ucase(RtString* s) { return fold_case(s, 'a', 'z'); }
+RtString* func_ucase(RtString* s) { return fold_case(s, kToUpper); }
 
-RtString* func_lcase(RtString* s) { return fold_case(s, 'A', 'Z'); }
+RtString* func_lcase(RtString* s) { return fold_case(s, kToLower); }
 
 RtString* func_ltrim(RtString* s) {
   if (s->len == 0 || s->data[0] != ' ') return s;

@@ -7,6 +7,7 @@
 
 #include "runtime/frame/errors.h"
 #include "runtime/frame/low_memory.h"
+#include "runtime/strings/short_copy.h"
 #include "runtime/strings/string_store_internals.h"
 
 namespace {
@@ -97,15 +98,21 @@ void copy_bytes(uint8_t* to, const uint8_t* from, int64_t n) {
   return &store.block[store.block_handed_out++];
 }
 
-inline RtString* descriptor_get() {
+// A descriptor whose fields the caller writes all at once (a recycled one still holds
+// its old values until then).
+inline RtString* descriptor_take() {
   const int32_t free_count = store.free_count;
   if (free_count > 0) [[likely]] {
     store.free_count = free_count - 1;
-    RtString* d = store.free_descriptors[free_count - 1];
-    *d = RtString{};
-    return d;
+    return store.free_descriptors[free_count - 1];
   }
   return descriptor_from_block();
+}
+
+inline RtString* descriptor_get() {
+  RtString* d = descriptor_take();
+  *d = RtString{};
+  return d;
 }
 
 [[gnu::noinline, gnu::cold]] void grow_free_descriptors() {
@@ -129,12 +136,24 @@ void list_init(DescriptorList& list, int32_t count) {
   list.capacity = kListCapacity;
 }
 
+// The index of the first live entry at or after i, or count when there is none. A list
+// packed only when it overflows is mostly tombstones: they are passed four at a time.
+int32_t next_live(RtString* const* entries, int32_t i, int32_t count) {
+  for (; i + 4 <= count; i += 4) {
+    const uintptr_t all = reinterpret_cast<uintptr_t>(entries[i]) & reinterpret_cast<uintptr_t>(entries[i + 1]) &
+                          reinterpret_cast<uintptr_t>(entries[i + 2]) & reinterpret_cast<uintptr_t>(entries[i + 3]);
+    if (all != reinterpret_cast<uintptr_t>(kTombstone)) break;
+  }
+  while (i < count && entries[i] == kTombstone) ++i;
+  return i;
+}
+
 // Drops the tombstones and doubles the room when the list is still at least half full.
 [[gnu::noinline]] void list_pack(DescriptorList& list, int32_t failure) {
   int32_t kept = 0;
-  for (int32_t i = 0; i < list.count; ++i) {
+  const int32_t count = list.count;
+  for (int32_t i = next_live(list.entries, 0, count); i < count; i = next_live(list.entries, i + 1, count)) {
     RtString* s = list.entries[i];
-    if (s == kTombstone) continue;
     list.entries[kept] = s;
     s->list_index = kept++;
   }
@@ -148,12 +167,17 @@ void list_init(DescriptorList& list, int32_t count) {
   }
 }
 
-inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+// Appends s and returns its index; the caller stores it in s->list_index.
+inline int32_t list_push(DescriptorList& list, RtString* s, int32_t failure) {
   if (list.count > list.capacity) [[unlikely]] list_pack(list, failure);
   const int32_t count = list.count;
   list.entries[count] = s;
   list.count = count + 1;
-  s->list_index = count;
+  return count;
+}
+
+inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
+  s->list_index = list_push(list, s, failure);
 }
 
 [[gnu::noinline, gnu::cold]] void grow_tmp_list() {
@@ -165,13 +189,18 @@ inline void list_append(DescriptorList& list, RtString* s, int32_t failure) {
   list.capacity = capacity;
 }
 
-inline void tmp_add(RtString* s) {
+// Lists s in tmp_list and returns its index; the caller stores it in s->tmp_index.
+inline int32_t tmp_push(RtString* s) {
   DescriptorList& list = store.tmp_list;
   if (list.count > list.capacity) [[unlikely]] grow_tmp_list();
   const int32_t count = list.count;
   list.entries[count] = s;
   list.count = count + 1;
-  s->tmp_index = count;
+  return count;
+}
+
+inline void tmp_add(RtString* s) {
+  s->tmp_index = tmp_push(s);
   s->tmp = 1;
 }
 
@@ -197,9 +226,9 @@ void take_record(RtString* s, int32_t collision) {
 [[gnu::noinline]] void heap_area_pack(int64_t need) {
   int64_t destination = 0;
   const DescriptorList& list = store.heap_list;
-  for (int32_t i = 0; i < list.count; ++i) {
+  for (int32_t i = next_live(list.entries, 0, list.count); i < list.count;
+       i = next_live(list.entries, i + 1, list.count)) {
     RtString* s = list.entries[i];
-    if (s == kTombstone) continue;
     int64_t offset = s->data - store.heap;
     if (offset - destination > kSpare) {
       copy_bytes(store.heap + destination, s->data, s->len);
@@ -242,7 +271,7 @@ void take_record(RtString* s, int32_t collision) {
   if (store.cmem_used + need > store.record_top) critical(kCmemAreaFull);
 }
 
-void heap_fill_mark_after_free() {
+[[gnu::always_inline]] inline void heap_fill_mark_after_free() {
   DescriptorList& list = store.heap_list;
   RtString* const* entries = list.entries;
   int32_t count = list.count;
@@ -322,19 +351,125 @@ void assign_longer(RtString* d, RtString* s) {
   relocate(d, s);
 }
 
-}  // namespace
-
-RtString* string_new(int32_t length, bool temporary) {
-  length = std::max(length, 0);
+// string_new's steps in the heap area, in their order: pack when the area is short,
+// take a descriptor, place the bytes, list the string, list a temporary.
+[[gnu::noinline]] RtString* heap_string_in_steps(int32_t length, bool temporary) {
   if (store.heap_used + length + kSpare > store.heap_size) heap_area_pack(length + kSpare);
-  RtString* d = descriptor_get();
-  d->len = length;
-  d->data = store.heap + store.heap_used;
+  RtString* d = descriptor_take();
+  uint8_t* const data = store.heap + store.heap_used;
   store.heap_used += length + kSpare;
-  list_append(store.heap_list, d, kHeapListFull);
-  if (temporary) tmp_add(d);
+  const int32_t list_index = list_push(store.heap_list, d, kHeapListFull);
+  const int32_t tmp_index = temporary ? tmp_push(d) : 0;
+  *d = RtString{data, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index, 0, 0, nullptr};
   return d;
 }
+
+// Whether a new heap string of this length needs no packing and no growing of a table:
+// then it is made without a call.
+[[gnu::always_inline]] inline bool heap_string_fits(int32_t length, bool temporary) {
+  return store.heap_used + length + kSpare <= store.heap_size && store.free_count > 0 &&
+         store.heap_list.count <= store.heap_list.capacity &&
+         (!temporary || store.tmp_list.count <= store.tmp_list.capacity);
+}
+
+// string_new's steps once heap_string_fits: the descriptor is written whole once its
+// list places are known.
+[[gnu::always_inline]] inline RtString* heap_string_unchecked(int32_t length, bool temporary) {
+  DescriptorList& heap_list = store.heap_list;
+  DescriptorList& tmps = store.tmp_list;
+  const int64_t used = store.heap_used;
+  const int32_t free_count = store.free_count;
+  RtString* d = store.free_descriptors[free_count - 1];
+  store.free_count = free_count - 1;
+  store.heap_used = used + length + kSpare;
+  const int32_t list_index = heap_list.count;
+  heap_list.entries[list_index] = d;
+  heap_list.count = list_index + 1;
+  int32_t tmp_index = 0;
+  if (temporary) {
+    tmp_index = tmps.count;
+    tmps.entries[tmp_index] = d;
+    tmps.count = tmp_index + 1;
+  }
+  *d = RtString{store.heap + used, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index,
+                0, 0, nullptr};
+  return d;
+}
+
+// Strings are made at nearly every statement (CHR$, concatenations, copies), so this is
+// inlined where they are.
+[[gnu::always_inline]] inline RtString* heap_string(int32_t length, bool temporary) {
+  if (!heap_string_fits(length, temporary)) [[unlikely]] return heap_string_in_steps(length, temporary);
+  return heap_string_unchecked(length, temporary);
+}
+
+// Lowers a tmp_list count past the tombstones below it (never below 1).
+[[gnu::always_inline]] inline int32_t tmp_count_past_tombstones(RtString* const* entries, int32_t count) {
+  while (count > 1 && entries[count - 1] == kTombstone) --count;
+  return count;
+}
+
+// string_free's steps after the tmp_list entry: the string's bytes and its descriptor.
+[[gnu::always_inline]] inline void free_bytes_and_descriptor(RtString* s) {
+  const int32_t list_index = s->list_index;
+  const bool owns_bytes = !s->fixed && !s->readonly;
+  const bool in_cmem = s->in_cmem;
+  if (owns_bytes) {
+    if (in_cmem) {
+      // The bytes and the record stay until the next packing or procedure exit.
+      DescriptorList& list = store.cmem_list;
+      list.entries[list_index] = kTombstone;
+      if (list_index == list.count - 1) --list.count;
+    } else {
+      store.heap_list.entries[list_index] = kTombstone;
+      heap_fill_mark_after_free();
+    }
+  }
+  descriptor_put(s);
+}
+
+[[gnu::always_inline]] inline void free_string(RtString* s) {
+  // mem_link stays null: there is no memory-block service to unregister from.
+  const int32_t tmp_index = s->tmp_index;
+  if (tmp_index != 0) {
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[tmp_index] = kTombstone;
+    tmps.count = tmp_count_past_tombstones(tmps.entries, tmps.count);
+  }
+  free_bytes_and_descriptor(s);
+}
+
+// string_free of a temporary operand of a concatenation whose result was just made. The
+// result is the last entry of heap_list and of tmp_list and the heap fill mark lies 32
+// bytes after it, so freeing the operand lowers no count and moves no fill mark: only
+// its entries become tombstones.
+[[gnu::always_inline]] inline void free_operand(RtString* s) {
+  store.tmp_list.entries[s->tmp_index] = kTombstone;
+  if (!s->fixed && !s->readonly) {
+    if (s->in_cmem) {
+      DescriptorList& list = store.cmem_list;
+      list.entries[s->list_index] = kTombstone;
+      if (s->list_index == list.count - 1) --list.count;
+    } else {
+      store.heap_list.entries[s->list_index] = kTombstone;
+    }
+  }
+  descriptor_put(s);
+}
+
+// A read-only temporary over text the store does not own; every comparison with a
+// command word makes one.
+[[gnu::always_inline]] inline RtString* literal_string(const char* text, int32_t length) {
+  RtString* d = descriptor_take();
+  const int32_t tmp_index = tmp_push(d);
+  *d = RtString{reinterpret_cast<uint8_t*>(const_cast<char*>(text)), length, 0, nullptr, 0, 0, 1, tmp_index, 0, 1,
+                nullptr};
+  return d;
+}
+
+}  // namespace
+
+RtString* string_new(int32_t length, bool temporary) { return heap_string(std::max(length, 0), temporary); }
 
 RtString* string_new_cmem(int32_t length, bool temporary) {
   length = std::max(length, 0);
@@ -371,16 +506,11 @@ RtString* string_new_fixed(uint8_t* address, int32_t length, bool temporary) {
 }
 
 RtString* string_from_literal(const char* text, int32_t length) {
-  RtString* d = descriptor_get();
-  d->len = text == nullptr ? 0 : std::max(length, 0);
-  d->data = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
-  d->readonly = 1;
-  tmp_add(d);
-  return d;
+  return literal_string(text, text == nullptr ? 0 : std::max(length, 0));
 }
 
 RtString* string_from_text(const char* text) {
-  return string_from_literal(text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text)));
+  return literal_string(text, text == nullptr ? 0 : static_cast<int32_t>(std::strlen(text)));
 }
 
 RtString* string_make_tmp(RtString* s) {
@@ -388,48 +518,33 @@ RtString* string_make_tmp(RtString* s) {
   return s;
 }
 
-void string_free(RtString* s) {
-  // mem_link stays null: there is no memory-block service to unregister from.
-  if (s->tmp_index != 0) {
-    DescriptorList& tmps = store.tmp_list;
-    RtString** entries = tmps.entries;
-    entries[s->tmp_index] = kTombstone;
-    int32_t count = tmps.count;
-    while (count > 1 && entries[count - 1] == kTombstone) --count;
-    tmps.count = count;
-  }
-  if (s->fixed || s->readonly) {
-    descriptor_put(s);
-    return;
-  }
-  if (s->in_cmem) {
-    // The bytes and the record stay until the next packing or procedure exit.
-    DescriptorList& list = store.cmem_list;
-    list.entries[s->list_index] = kTombstone;
-    if (s->list_index == list.count - 1) --list.count;
-  } else {
-    store.heap_list.entries[s->list_index] = kTombstone;
-    heap_fill_mark_after_free();
-  }
-  descriptor_put(s);
-}
+void string_free(RtString* s) { free_string(s); }
 
-RtString* string_assign(RtString* dest, RtString* source) {
+namespace {
+
+// string_assign's steps in their order.
+[[gnu::noinline]] RtString* assign_in_steps(RtString* dest, RtString* source) {
   if (dest->fixed) {
     const int32_t n = std::min(source->len, dest->len);
     copy_bytes(dest->data, source->data, n);
     if (n < dest->len) std::memset(dest->data + n, ' ', static_cast<std::size_t>(dest->len - n));
   } else if (source->tmp && !source->fixed && !source->readonly && source->in_cmem == dest->in_cmem) {
-    // Hand-over: dest takes the temporary's bytes and its place in the list.
+    // Hand-over: dest takes the temporary's bytes and its place in the list. (The
+    // descriptors' fields are read before the lists are written.)
+    const int32_t dest_index = dest->list_index;
+    const int32_t source_index = source->list_index;
+    const int32_t tmp_index = source->tmp_index;
+    uint8_t* const data = source->data;
+    const int32_t len = source->len;
     DescriptorList& list = dest->in_cmem ? store.cmem_list : store.heap_list;
-    list.entries[dest->list_index] = kTombstone;
-    list.entries[source->list_index] = dest;
-    dest->list_index = source->list_index;
+    list.entries[dest_index] = kTombstone;
+    list.entries[source_index] = dest;
     DescriptorList& tmps = store.tmp_list;
-    tmps.entries[source->tmp_index] = kTombstone;
-    if (source->tmp_index == tmps.count - 1) --tmps.count;
-    dest->data = source->data;
-    dest->len = source->len;
+    tmps.entries[tmp_index] = kTombstone;
+    if (tmp_index == tmps.count - 1) --tmps.count;
+    dest->list_index = source_index;
+    dest->data = data;
+    dest->len = len;
     descriptor_put(source);
     if (dest->cmem_record != nullptr) write_record(dest);
     return dest;
@@ -443,40 +558,95 @@ RtString* string_assign(RtString* dest, RtString* source) {
   return dest;
 }
 
+}  // namespace
+
+RtString* string_assign(RtString* dest, RtString* source) {
+  // The usual assignment, a heap temporary to a heap variable, is the hand-over that
+  // assign_in_steps makes, done here without a call when the descriptor stack has room.
+  // (A heap variable has no record to rewrite.)
+  if (!dest->fixed && !dest->in_cmem && source->tmp && !source->fixed && !source->readonly && !source->in_cmem &&
+      store.free_count != store.free_room) {
+    const int32_t dest_index = dest->list_index;
+    const int32_t source_index = source->list_index;
+    const int32_t tmp_index = source->tmp_index;
+    uint8_t* const data = source->data;
+    const int32_t len = source->len;
+    RtString** const list = store.heap_list.entries;
+    list[dest_index] = kTombstone;
+    list[source_index] = dest;
+    DescriptorList& tmps = store.tmp_list;
+    tmps.entries[tmp_index] = kTombstone;
+    if (tmp_index == tmps.count - 1) --tmps.count;
+    dest->list_index = source_index;
+    dest->data = data;
+    dest->len = len;
+    store.free_descriptors[store.free_count++] = source;
+    return dest;
+  }
+  return assign_in_steps(dest, source);
+}
+
 RtString* string_concat(RtString* a, RtString* b) {
-  if (b->len == 0) return a;
-  if (a->len == 0) return b;
+  const int32_t a_len = a->len;
+  const int32_t b_len = b->len;
+  if (b_len == 0) return a;
+  if (a_len == 0) return b;
   // No string is longer than 32 bits can count: the area cannot hold such a result.
-  const int64_t length = int64_t{a->len} + b->len;
+  const int64_t length = int64_t{a_len} + b_len;
   if (length > std::numeric_limits<int32_t>::max()) critical(kHeapAreaFull);
-  RtString* joined = string_new(static_cast<int32_t>(length), true);
+  RtString* joined = heap_string(static_cast<int32_t>(length), true);
   // Read the operands' bytes only now: making the result may have packed the area. The
   // result lies at the fill mark, behind every live string: no overlap.
-  std::memcpy(joined->data, a->data, static_cast<std::size_t>(a->len));
-  std::memcpy(joined->data + a->len, b->data, static_cast<std::size_t>(b->len));
-  if (a->tmp) string_free(a);
-  if (b->tmp && b != a) string_free(b);
+  copy_short(joined->data, a->data, static_cast<std::size_t>(a_len));
+  copy_short(joined->data + a_len, b->data, static_cast<std::size_t>(b_len));
+  if (a->tmp) free_operand(a);
+  if (b->tmp && b != a) free_operand(b);
   return joined;
 }
 
 namespace {
 
-[[gnu::noinline]] void release_down_to(uint32_t mark) {
-  // Entry 0 is never a temporary: a mark below 1 releases down to 1.
-  mark = std::max(mark, 1u);
-  DescriptorList& tmps = store.tmp_list;
-  while (static_cast<uint32_t>(tmps.count) > mark) {
-    --tmps.count;
-    RtString* s = tmps.entries[tmps.count];
-    if (s != kTombstone) string_free(s);
+// string_free of every temporary listed above the mark, the count kept at hand: a
+// temporary's tmp_index is the entry it is found at.
+[[gnu::noinline]] int32_t release_down_to(uint32_t mark, int32_t value) {
+  RtString** const entries = store.tmp_list.entries;
+  int32_t count = store.tmp_list.count;
+  while (static_cast<uint32_t>(count) > mark) {
+    --count;
+    RtString* s = entries[count];
+    if (s == kTombstone) continue;
+    entries[count] = kTombstone;
+    count = tmp_count_past_tombstones(entries, count);
+    free_bytes_and_descriptor(s);
   }
+  store.tmp_list.count = count;
+  return value;
 }
 
 }  // namespace
 
 int32_t string_release_tmps(uint32_t mark, int32_t value) {
-  // Most statements leave no temporary behind: the usual call only compares.
-  if (static_cast<uint32_t>(store.tmp_list.count) > mark) release_down_to(mark);
+  // Entry 0 is never a temporary: a mark below 1 releases down to 1.
+  mark = std::max(mark, 1u);
+  // What statements usually leave behind, tombstones and literals (which own no
+  // bytes), is released here; anything else by the full loop.
+  RtString** const entries = store.tmp_list.entries;
+  int32_t count = store.tmp_list.count;
+  while (static_cast<uint32_t>(count) > mark) {
+    RtString* s = entries[count - 1];
+    if (s == kTombstone) {
+      --count;
+      continue;
+    }
+    if (!s->readonly || s->fixed || store.free_count == store.free_room) {
+      store.tmp_list.count = count;
+      return release_down_to(mark, value);
+    }
+    entries[count - 1] = kTombstone;
+    count = tmp_count_past_tombstones(entries, count - 1);
+    store.free_descriptors[store.free_count++] = s;
+  }
+  store.tmp_list.count = count;
   return value;
 }
 

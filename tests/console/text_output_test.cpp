@@ -7,7 +7,7 @@
 #include "runtime/console/console_statements.h"
 #include "runtime/console/printer.h"
 #include "runtime/console/text_output.h"
-#include "runtime/display/image_functions.h"
+#include "runtime/display/fonts.h"
 #include "runtime/display/image_functions.h"
 #include "runtime/display/images.h"
 #include "runtime/display/screen_statements.h"
@@ -197,6 +197,44 @@ TEST_F(GameScreenTest, PrintModeOneKeepsTheBackground) {
   }
   EXPECT_GT(fg, 0);
   EXPECT_EQ(fg + kept, 128);
+}
+
+// Every pixel of every glyph, in each print mode and cell size: a set glyph pixel takes
+// fg and a clear one bg, each only where the mode draws it, both cut to the page's
+// colour mask; nothing outside the cells changes.
+TEST_F(GameScreenTest, GlyphPixelsInEachPrintMode) {
+  constexpr uint8_t kUntouched = 4;
+  for (const int32_t font : {16, 8, 17}) {
+    for (const uint8_t print_mode : {1, 2, 3, 0}) {
+      set_font(font, 0, 0);
+      RtImage* im = page();
+      const int32_t cw = font_width[font];
+      const int32_t ch = font_height[font];
+      const int32_t cols = 640 / cw;
+      im->print_mode = print_mode;
+      im->fg = 0x3E;  // 14 within the mask
+      im->bg = 0x21;  // 1 within the mask
+      std::memset(im->data, kUntouched, 640 * 480);
+      std::vector<uint8_t> expected(im->data, im->data + 640 * 480);
+      for (uint32_t code = 0; code < 256; ++code) {
+        im->cursor_row = static_cast<int16_t>(code / cols + 1);
+        im->cursor_col = static_cast<int16_t>(code % cols + 1);
+        put_char(code);
+        const uint8_t* glyph = glyph_rows(font, code);
+        for (int32_t y = 0; y < ch; ++y) {
+          for (int32_t x = 0; x < cw; ++x) {
+            const bool set = glyph[y * 8 + x * 8 / cw] != 0;
+            uint8_t& pixel = expected[static_cast<std::size_t>((code / cols) * ch + y) * 640 +
+                                      (code % cols) * cw + x];
+            if (set && (print_mode == 1 || print_mode == 3)) pixel = 14;
+            if (!set && (print_mode == 2 || print_mode == 3)) pixel = 1;
+          }
+        }
+      }
+      EXPECT_EQ(std::memcmp(im->data, expected.data(), expected.size()), 0)
+          << "font " << font << ", print mode " << int{print_mode};
+    }
+  }
 }
 
 TEST_F(GameScreenTest, OneRowWindowClearsAndStays) {

@@ -238,6 +238,37 @@ TEST_F(StringFunctionsTest, CaseFoldingOfEveryByteAtEveryPosition) {
   }
 }
 
+// Short strings (the typed command) fold byte by byte and long ones by words: every byte
+// value in strings of every length up to past two words, folded in place and as a copy.
+TEST_F(StringFunctionsTest, CaseFoldingOfEveryByteInStringsOfEveryLength) {
+  auto reference = [](std::string text, char first, char last) {
+    for (char& c : text) {
+      if (c >= first && c <= last) c = static_cast<char>(c ^ 0x20);
+    }
+    return text;
+  };
+  const std::string base = "aZ!{@`mN~qRs0zA9xyQb";
+  for (std::size_t length = 1; length <= base.size(); ++length) {
+    for (int value = 0; value < 256; ++value) {
+      std::string text = base.substr(0, length);
+      text[static_cast<std::size_t>(value) % length] = static_cast<char>(value);
+      for (const bool temporary : {true, false}) {
+        RtString* upper_source = heap_copy(text, temporary);
+        EXPECT_EQ(text_of(func_ucase(upper_source)), reference(text, 'a', 'z')) << value << ", length " << length;
+        RtString* lower_source = heap_copy(text, temporary);
+        EXPECT_EQ(text_of(func_lcase(lower_source)), reference(text, 'A', 'Z')) << value << ", length " << length;
+        if (!temporary) {
+          EXPECT_EQ(text_of(upper_source), text) << "a variable's string is not changed";
+          EXPECT_EQ(text_of(lower_source), text) << "a variable's string is not changed";
+          string_free(upper_source);
+          string_free(lower_source);
+        }
+        string_release_tmps(1, 0);
+      }
+    }
+  }
+}
+
 TEST_F(StringFunctionsTest, Instr) {
   struct Case {
     int32_t start;  // 0 with has_start false: INSTR without a start
