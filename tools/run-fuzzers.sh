@@ -5,6 +5,12 @@
 # build-fuzz/findings/. Corpora grow in build-fuzz/corpus/ from run to run.
 set -eu
 
+# --build-only: build the targets and stop (the test command builds them early).
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -16,6 +22,7 @@ cmake -G Ninja -S "$root" -B "$build" \
   -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined" >/dev/null
 # shellcheck disable=SC2086
 ninja -C "$build" -j2 $targets
+[ "$build_only" -eq 0 ] || exit 0
 
 status=0
 for target in $targets; do

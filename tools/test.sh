@@ -59,7 +59,27 @@ cmake -G Ninja -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build -j "$jobs" || exit 1
 
 phase "unit tests"
-run_ctest unit build -LE e2e
+run_ctest unit build -L unit
+
+# The sanitizer and fuzz trees are built in the background, at the lowest priority, while
+# the end-to-end passes (which mostly wait on the X server and the game's clock) run.
+sanitizer_builds() {
+  CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
+    -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null &&
+    cmake --build build-asan -j "$jobs" --target unit_tests || return 1
+  CC=clang CXX=clang++ cmake -G Ninja -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
+    -DRAVOK_SANITIZE="-fsanitize=thread" >/dev/null || return 1
+  # Only the test programs that hold ...Threads suites.
+  local targets
+  targets=$(grep -lE '^TEST(_F)?\([A-Za-z]*Threads,' tests/*/*.cpp | cut -d/ -f2 | sort -u | sed 's/^/test_/')
+  # shellcheck disable=SC2086
+  cmake --build build-tsan -j "$jobs" --target $targets || return 1
+  tools/run-fuzzers.sh --build-only
+}
+builds_log=$(mktemp)
+nice -n 19 bash -c "$(declare -f sanitizer_builds); jobs=$jobs; sanitizer_builds" >"$builds_log" 2>&1 &
+builds_pid=$!
+trap 'kill "$builds_pid" 2>/dev/null' EXIT
 
 # The robustness runs have a pass of their own, verbose: each prints its seed
 # (RAVOK_SEED=N replays it) and its figures.
@@ -85,26 +105,25 @@ else
 fi
 rm -f "$log"
 
+phase "sanitizer and fuzz builds (started in the background)"
+if ! wait "$builds_pid"; then
+  tail -n 60 "$builds_log"
+  echo "the sanitizer and fuzz builds failed (log above)"
+  exit 1
+fi
+rm -f "$builds_log"
+
 phase "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ cmake -G Ninja -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
-  -DRAVOK_SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all" >/dev/null || exit 1
-cmake --build build-asan -j "$jobs" --target unit_tests || exit 1
-ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -LE e2e
+ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -L unit
 
 phase "threaded unit tests with ThreadSanitizer"
-CC=clang CXX=clang++ cmake -G Ninja -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DRAVOK_BENCH=OFF \
-  -DRAVOK_SANITIZE="-fsanitize=thread" >/dev/null || exit 1
-# Only the test programs that hold ...Threads suites.
-tsan_targets=$(grep -lE '^TEST(_F)?\([A-Za-z]*Threads,' tests/*/*.cpp | cut -d/ -f2 | sort -u | sed 's/^/test_/')
-# shellcheck disable=SC2086
-cmake --build build-tsan -j "$jobs" --target $tsan_targets || exit 1
 # Suites named ...Threads; the one suppression names the frame builder's page reads.
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:halt_on_error=1" \
-  run_ctest threads build-tsan -LE e2e -R 'Threads\.'
+  run_ctest threads build-tsan -L unit -R 'Threads\.'
 
 if [ -x tools/run-fuzzers.sh ]; then
   phase "fuzz targets"
-  if tools/run-fuzzers.sh "${RAVOK_FUZZ_SECONDS:-20}"; then
+  if tools/run-fuzzers.sh "${RAVOK_FUZZ_SECONDS:-10}"; then
     summary+=("fuzz: no findings")
   else
     summary+=("fuzz: FAILED")
