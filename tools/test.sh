@@ -37,7 +37,7 @@ run_ctest() {  # name, build dir, ctest arguments...
     runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
     set -- "$@" -j 1
   else
-    set -- "$@" -j "$jobs"
+    set -- "$@" -j "${ctest_jobs:-$jobs}"
   fi
   "${runner[@]}" ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
@@ -114,7 +114,9 @@ fi
 rm -f "$builds_log"
 
 phase "unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=0 run_ctest sanitizers build-asan -L unit
+# Most of these tests wait on the runtime's threads and sleeps: twice as many at a time
+# as there are cores.
+ASAN_OPTIONS=detect_leaks=0 ctest_jobs=$((jobs * 2)) run_ctest sanitizers build-asan -L unit
 
 phase "threaded unit tests with ThreadSanitizer"
 # Suites named ...Threads; the one suppression names the frame builder's page reads.
