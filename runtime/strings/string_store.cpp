@@ -351,19 +351,6 @@ void assign_longer(RtString* d, RtString* s) {
   relocate(d, s);
 }
 
-// string_new's steps in the heap area, in their order: pack when the area is short,
-// take a descriptor, place the bytes, list the string, list a temporary.
-[[gnu::noinline]] RtString* heap_string_in_steps(int32_t length, bool temporary) {
-  if (store.heap_used + length + kSpare > store.heap_size) heap_area_pack(length + kSpare);
-  RtString* d = descriptor_take();
-  uint8_t* const data = store.heap + store.heap_used;
-  store.heap_used += length + kSpare;
-  const int32_t list_index = list_push(store.heap_list, d, kHeapListFull);
-  const int32_t tmp_index = temporary ? tmp_push(d) : 0;
-  *d = RtString{data, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index, 0, 0, nullptr};
-  return d;
-}
-
 // Whether a new heap string of this length needs no packing and no growing of a table:
 // then it is made without a call.
 [[gnu::always_inline]] inline bool heap_string_fits(int32_t length, bool temporary) {
@@ -372,8 +359,8 @@ void assign_longer(RtString* d, RtString* s) {
          (!temporary || store.tmp_list.count <= store.tmp_list.capacity);
 }
 
-// string_new's steps once heap_string_fits: the descriptor is written whole once its
-// list places are known.
+// string_new's steps once heap_string_fits: take a descriptor, place the bytes, list the
+// string, list a temporary. The descriptor is written whole once its list places are known.
 [[gnu::always_inline]] inline RtString* heap_string_unchecked(int32_t length, bool temporary) {
   DescriptorList& heap_list = store.heap_list;
   DescriptorList& tmps = store.tmp_list;
@@ -394,6 +381,16 @@ void assign_longer(RtString* d, RtString* s) {
   *d = RtString{store.heap + used, length, 0, nullptr, 0, list_index, static_cast<uint8_t>(temporary), tmp_index,
                 0, 0, nullptr};
   return d;
+}
+
+// Makes the room that heap_string_fits found missing, in string_new's order (pack the
+// area, a descriptor, the heap list, the temporaries' list), then the usual steps.
+[[gnu::noinline]] RtString* heap_string_in_steps(int32_t length, bool temporary) {
+  if (store.heap_used + length + kSpare > store.heap_size) heap_area_pack(length + kSpare);
+  if (store.free_count == 0) descriptor_put(descriptor_from_block());
+  if (store.heap_list.count > store.heap_list.capacity) list_pack(store.heap_list, kHeapListFull);
+  if (temporary && store.tmp_list.count > store.tmp_list.capacity) grow_tmp_list();
+  return heap_string_unchecked(length, temporary);
 }
 
 // Strings are made at nearly every statement (CHR$, concatenations, copies), so this is
@@ -445,15 +442,8 @@ void assign_longer(RtString* d, RtString* s) {
 // its entries become tombstones.
 [[gnu::always_inline]] inline void free_operand(RtString* s) {
   store.tmp_list.entries[s->tmp_index] = kTombstone;
-  if (!s->fixed && !s->readonly) {
-    if (s->in_cmem) {
-      DescriptorList& list = store.cmem_list;
-      list.entries[s->list_index] = kTombstone;
-      if (s->list_index == list.count - 1) --list.count;
-    } else {
-      store.heap_list.entries[s->list_index] = kTombstone;
-    }
-  }
+  if (s->fixed || s->readonly || s->in_cmem) return free_bytes_and_descriptor(s);
+  store.heap_list.entries[s->list_index] = kTombstone;
   descriptor_put(s);
 }
 
@@ -522,6 +512,26 @@ void string_free(RtString* s) { free_string(s); }
 
 namespace {
 
+// Hand-over: dest takes the temporary source's bytes and its place in `list` (the list
+// both are in), and source's descriptor is freed. The descriptors' fields are read
+// before the lists are written.
+[[gnu::always_inline]] inline void hand_over(DescriptorList& list, RtString* dest, RtString* source) {
+  const int32_t dest_index = dest->list_index;
+  const int32_t source_index = source->list_index;
+  const int32_t tmp_index = source->tmp_index;
+  uint8_t* const data = source->data;
+  const int32_t len = source->len;
+  list.entries[dest_index] = kTombstone;
+  list.entries[source_index] = dest;
+  DescriptorList& tmps = store.tmp_list;
+  tmps.entries[tmp_index] = kTombstone;
+  if (tmp_index == tmps.count - 1) --tmps.count;
+  dest->list_index = source_index;
+  dest->data = data;
+  dest->len = len;
+  descriptor_put(source);
+}
+
 // string_assign's steps in their order.
 [[gnu::noinline]] RtString* assign_in_steps(RtString* dest, RtString* source) {
   if (dest->fixed) {
@@ -529,23 +539,7 @@ namespace {
     copy_bytes(dest->data, source->data, n);
     if (n < dest->len) std::memset(dest->data + n, ' ', static_cast<std::size_t>(dest->len - n));
   } else if (source->tmp && !source->fixed && !source->readonly && source->in_cmem == dest->in_cmem) {
-    // Hand-over: dest takes the temporary's bytes and its place in the list. (The
-    // descriptors' fields are read before the lists are written.)
-    const int32_t dest_index = dest->list_index;
-    const int32_t source_index = source->list_index;
-    const int32_t tmp_index = source->tmp_index;
-    uint8_t* const data = source->data;
-    const int32_t len = source->len;
-    DescriptorList& list = dest->in_cmem ? store.cmem_list : store.heap_list;
-    list.entries[dest_index] = kTombstone;
-    list.entries[source_index] = dest;
-    DescriptorList& tmps = store.tmp_list;
-    tmps.entries[tmp_index] = kTombstone;
-    if (tmp_index == tmps.count - 1) --tmps.count;
-    dest->list_index = source_index;
-    dest->data = data;
-    dest->len = len;
-    descriptor_put(source);
+    hand_over(dest->in_cmem ? store.cmem_list : store.heap_list, dest, source);
     if (dest->cmem_record != nullptr) write_record(dest);
     return dest;
   } else if (source->len <= dest->len) {
@@ -561,26 +555,10 @@ namespace {
 }  // namespace
 
 RtString* string_assign(RtString* dest, RtString* source) {
-  // The usual assignment, a heap temporary to a heap variable, is the hand-over that
-  // assign_in_steps makes, done here without a call when the descriptor stack has room.
-  // (A heap variable has no record to rewrite.)
-  if (!dest->fixed && !dest->in_cmem && source->tmp && !source->fixed && !source->readonly && !source->in_cmem &&
-      store.free_count != store.free_room) {
-    const int32_t dest_index = dest->list_index;
-    const int32_t source_index = source->list_index;
-    const int32_t tmp_index = source->tmp_index;
-    uint8_t* const data = source->data;
-    const int32_t len = source->len;
-    RtString** const list = store.heap_list.entries;
-    list[dest_index] = kTombstone;
-    list[source_index] = dest;
-    DescriptorList& tmps = store.tmp_list;
-    tmps.entries[tmp_index] = kTombstone;
-    if (tmp_index == tmps.count - 1) --tmps.count;
-    dest->list_index = source_index;
-    dest->data = data;
-    dest->len = len;
-    store.free_descriptors[store.free_count++] = source;
+  // The usual assignment, a heap temporary to a heap variable, is the hand-over without
+  // a call. (A heap variable has no record to rewrite.)
+  if (!dest->fixed && !dest->in_cmem && source->tmp && !source->fixed && !source->readonly && !source->in_cmem) {
+    hand_over(store.heap_list, dest, source);
     return dest;
   }
   return assign_in_steps(dest, source);
