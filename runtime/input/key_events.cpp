@@ -236,19 +236,11 @@ void put_pair(int32_t ring_code, uint8_t scan) {
 
 void ring_and_port(int32_t code, bool insert_was_down, bool scroll_key_was_down) {
   if (code == keys::kZero) code = 0;
-  if (code >= 0 && code <= 0xFF) {
+  if (code >= 0 && code <= 0xFFFF) {
     const KeyCodeRow* row = row_of(code);
     if (row == nullptr) {
-      key_ring_put(static_cast<uint8_t>(code), 0);
-      return;
-    }
-    port_put(row->scan);
-    const int32_t ring_code = row->ring[modifier_state()];
-    if (ring_code != 0) put_pair(ring_code, row->scan);
-  } else if (code > 0xFF && code <= 0xFFFF) {
-    const KeyCodeRow* row = row_of(code);
-    if (row == nullptr) {
-      key_ring_put(0, static_cast<uint8_t>(code >> 8));
+      // A character with no scan code, or an extended key as CHR$(0) + its code's high byte.
+      put_pair(code, 0);
       return;
     }
     port_put(row->scan);
