@@ -20,9 +20,11 @@ void deliver(platform::HookKey key) {
   }
 }
 
-void hook_keys_before(const platform::ToolkitKey& reported) {
+// Hands over the hook's Pause and Break presses and releases: with `reported`, those the
+// server sent before that toolkit key; without, all that are due.
+void hook_keys_deliver(const platform::ToolkitKey* reported) {
   for (;;) {
-    const platform::HookKey key = platform::window_hook_poll(&reported);
+    const platform::HookKey key = platform::window_hook_poll(reported);
     if (key == platform::HookKey::none) return;
     deliver(key);
   }
@@ -68,19 +70,15 @@ int32_t special_key_code(int key) {
 }
 
 void character_key(uint8_t character, int modifiers, bool press) {
-  hook_keys_before({press, false, character});
+  const platform::ToolkitKey reported{press, false, character};
+  hook_keys_deliver(&reported);
   send(character_key_code(character, modifiers), press);
 }
 
 void special_key(int key, bool press) {
-  hook_keys_before({press, true, key});
+  const platform::ToolkitKey reported{press, true, key};
+  hook_keys_deliver(&reported);
   if (const KeyCode code = special_key_code(key)) send(code, press);
 }
 
-void hook_keys_poll() {
-  for (;;) {
-    const platform::HookKey key = platform::window_hook_poll();
-    if (key == platform::HookKey::none) return;
-    deliver(key);
-  }
-}
+void hook_keys_poll() { hook_keys_deliver(nullptr); }
