@@ -36,13 +36,6 @@ class WindowControl {
     }
     return false;
   }
-  // Without a window manager the toolkit puts the window at (-1, -1), a pixel off the
-  // screen, which cuts the capture; (0, 0) shows all of it.
-  void move_to_origin(Window window) {
-    XMoveWindow(display_, window, 0, 0);
-    XSync(display_, False);
-    usleep(100000);
-  }
   // Resizes as a user dragging the border would, and returns the sizes the window took
   // from then on, until it has the size `settled` again or timeout_ms passed.
   std::vector<std::pair<int, int>> resize_and_watch(Window window, int width, int height,
@@ -70,6 +63,10 @@ class WindowControl {
   Display* display_;
 };
 
+// What the display test program prints, one line a row.
+const std::vector<std::string> kDisplayTestText = {"THE RAVOK", "Frames reach the window.",
+                                                   "Grey on red, then white.", "The end."};
+
 class DisplayTest : public X11Test {
  protected:
   // Waits for the program's window to take the frame size, moves it to (0, 0) and
@@ -78,7 +75,7 @@ class DisplayTest : public X11Test {
                                         const char* shot_name) {
     EXPECT_TRUE(control.wait_for_size(window, width, height, 5000))
         << "window stayed " << control.size(window).first << "x" << control.size(window).second;
-    control.move_to_origin(window);
+    x.move_to_origin(window);
     usleep(200000);  // a few redraws
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = x.capture(window, &w, &h);
@@ -96,36 +93,30 @@ class DisplayTest : public X11Test {
     if (pixels.size() != static_cast<std::size_t>(width) * height) return {};
     return text_reader::trimmed(text_reader::read_pixels(pixels.data(), width, height, width));
   }
+  // Runs the display test program with argv, expects its text in a window of the given
+  // size, and closes the window.
+  void expect_test_text(const std::vector<std::string>& argv, int width, int height,
+                        const char* shot_name) {
+    Child program(argv);
+    const auto window = x.find_window("Untitled", 10000);
+    ASSERT_TRUE(window);
+    const auto pixels = capture_at_size(*window, width, height, shot_name);
+    const auto rows = text_of(pixels, width, height);
+    ASSERT_GE(rows.size(), 5u);
+    for (std::size_t i = 0; i < kDisplayTestText.size(); ++i) EXPECT_EQ(rows[i], kDisplayTestText[i]);
+    EXPECT_EQ(rows[4], "");
+    x.send_delete_window(*window);
+    expect_clean_exit(program, 3000);
+  }
   WindowControl control;
 };
 
-const std::vector<std::string> kDisplayTestText = {"THE RAVOK", "Frames reach the window.",
-                                                   "Grey on red, then white.", "The end."};
-
 TEST_F(DisplayTest, StartUpTextScreenShowsItsTextIn640By400) {
-  Child program({RAVOK_DISPLAYTEST_BINARY});
-  const auto window = x.find_window("Untitled", 10000);
-  ASSERT_TRUE(window);
-  const auto pixels = capture_at_size(*window, 640, 400, "start-up-text-screen");
-  const auto rows = text_of(pixels, 640, 400);
-  ASSERT_GE(rows.size(), 5u);
-  for (std::size_t i = 0; i < kDisplayTestText.size(); ++i) EXPECT_EQ(rows[i], kDisplayTestText[i]);
-  EXPECT_EQ(rows[4], "");
-  x.send_delete_window(*window);
-  expect_clean_exit(program, 3000);
+  expect_test_text({RAVOK_DISPLAYTEST_BINARY}, 640, 400, "start-up-text-screen");
 }
 
 TEST_F(DisplayTest, Screen12MakesThe640By480Window) {
-  Child program({RAVOK_DISPLAYTEST_BINARY, "screen12"});
-  const auto window = x.find_window("Untitled", 10000);
-  ASSERT_TRUE(window);
-  const auto pixels = capture_at_size(*window, 640, 480, "screen-12");
-  const auto rows = text_of(pixels, 640, 480);
-  ASSERT_GE(rows.size(), 5u);
-  for (std::size_t i = 0; i < kDisplayTestText.size(); ++i) EXPECT_EQ(rows[i], kDisplayTestText[i]);
-  EXPECT_EQ(rows[4], "");
-  x.send_delete_window(*window);
-  expect_clean_exit(program, 3000);
+  expect_test_text({RAVOK_DISPLAYTEST_BINARY, "screen12"}, 640, 480, "screen-12");
 }
 
 TEST_F(DisplayTest, HandResizeComesBackToTheFrameSize) {
