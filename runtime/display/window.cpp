@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,11 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr unsigned kTimerPeriodMs = 8;
+// The window's size before the first frame.
+constexpr int32_t kFirstWidth = 1024, kFirstHeight = 552;
+// How long a request for the frame's size waits for the window manager's answer before
+// the frame is drawn in the window as it is.
+constexpr uint32_t kResizeAnswerWaitMs = 150;
 // The one texture object the stretched path uploads frames into.
 constexpr GLuint kFrameTexture = 0xFFFFFFFF;
 
@@ -37,11 +43,19 @@ struct WindowState {
   float frame_aspect = 1.6f;
   float set_aspect = 1.6f;
   int32_t resize_pending = 1;
+  // The size the window manager was told the window must have, and the last request for
+  // the frame's size: the window asked at most once for each pair of window and frame
+  // size, so that a window manager that holds the window at another size (maximized,
+  // tiled, full screen) is not asked again and again.
+  WindowSize fixed_size{kFirstWidth, kFirstHeight};
+  WindowSize asked_frame{0, 0}, asked_window{0, 0};
+  uint32_t asked_at_ms = 0;
   int32_t force_redraw = 0;
-  // Some GL drivers take a window's new size for their buffers only at the next buffer
-  // swap, so the first drawing after a reshape can land in buffers of the old size. A
-  // reshape therefore asks for one more drawing after the one it forces.
-  int32_t redraw_after_swap = 0;
+  // Software GL drivers size their drawing buffers from the window's size at the first
+  // drawing after a swap (or when the context became current) and keep that size until
+  // the next swap: buffer_size is that size, taken at the first drawing since the swap.
+  WindowSize buffer_size{kFirstWidth, kFirstHeight};
+  bool drawn_since_swap = true;
   int32_t resize_seen = 0;
   int32_t resize_width = 0, resize_height = 0;
   int32_t fullscreen_kind = 0;  // 0: windowed
@@ -64,6 +78,8 @@ void set_mouse_mapping(const FramePlacement& p) {
 }
 
 // The game's path: one pixel transfer, the frame's first row at the top of the window.
+// In a window that the window manager holds at another size the frame is scaled by
+// whole pixels and centred on black.
 void draw_one_to_one(const FrameSlot& frame) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -71,9 +87,12 @@ void draw_one_to_one(const FrameSlot& frame) {
   glLoadIdentity();
   glViewport(0, 0, win.window_width, win.window_height);
   glOrtho(0, win.window_width, win.window_height, 0, -1, 1);
-  glRasterPos2f(0, 0);
-  glPixelZoom(1, -1);
-  set_mouse_mapping({0, 0, 0, 0, false, 0, 0, 1, 1, frame.width - 1, frame.height - 1});
+  const FrameFit fit = fit_frame(frame.width, frame.height, win.window_width, win.window_height);
+  if (fit.zoom <= 0) return;
+  glRasterPos2f(static_cast<float>(fit.x), static_cast<float>(fit.y));
+  glPixelZoom(fit.zoom, -fit.zoom);
+  set_mouse_mapping({0, 0, 0, 0, false, -fit.x, -fit.y, 1 / fit.zoom, 1 / fit.zoom,
+                     fit.width - 1, fit.height - 1});
   glDrawPixels(frame.width, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels);
 }
 
@@ -144,6 +163,7 @@ void draw_bars(const FramePlacement& p) {
 }
 
 void register_callbacks();
+void on_reshape(int width, int height);
 
 // The game-mode text: width "x" height ":32", the numbers without spaces.
 std::string game_mode_text(int32_t width, int32_t height) {
@@ -192,6 +212,62 @@ bool switch_full_screen(int32_t frame_width_px, int32_t frame_height_px) {
   return false;
 }
 
+// Asks the window manager for the frame's size: once for each pair of window and frame
+// size, with fixed size hints that follow the frame. True while the answer is awaited,
+// for a while; after that, or once a reshape has answered otherwise, the frame is drawn
+// in the window as the window manager keeps it.
+bool ask_for_frame_size(WindowSize frame) {
+  const WindowSize window{win.window_width, win.window_height};
+  if (win.fixed_size != frame) {
+    platform::window_fix_size(frame.width, frame.height);
+    win.fixed_size = frame;
+  }
+  const uint32_t now = platform::clock_ms();
+  if (win.asked_frame != frame || win.asked_window != window) {
+    win.asked_frame = frame;
+    win.asked_window = window;
+    win.asked_at_ms = now;
+    glutReshapeWindow(frame.width, frame.height);
+    glutPostRedisplay();
+    win.resize_pending = 1;
+    return true;
+  }
+  return win.resize_pending == 1 && now - win.asked_at_ms < kResizeAnswerWaitMs;
+}
+
+// The window's size as the server has it, when no reshape has told it yet: drawing
+// buffers take the window's size from the server when a drawing starts, so a drawing
+// laid out for an older size would land in the wrong place.
+void take_server_window_size() {
+  int width = 0, height = 0;
+  if (!platform::window_size_now(&width, &height)) return;
+  if (width != win.window_width || height != win.window_height) on_reshape(width, height);
+}
+
+void swap_buffers() {
+  glutSwapBuffers();
+  win.drawn_since_swap = false;
+}
+
+// Whether a drawing now lands in buffers of the window's size. When the window changed
+// size since the buffers were sized, an empty swap comes first (nothing is shown rather
+// than a picture in the wrong place) and the drawing waits for the next callback.
+bool buffers_fit_window() {
+  const WindowSize window{win.window_width, win.window_height};
+  if (!win.drawn_since_swap) {
+    win.buffer_size = window;
+    win.drawn_since_swap = true;
+    return true;
+  }
+  if (win.buffer_size == window) return true;
+  win.force_redraw = 1;
+  // While paused the window keeps its picture; the swap waits for the pause's end.
+  if ((pause_request.load(relaxed) & 1) != 0) return false;
+  glClear(GL_COLOR_BUFFER_BIT);
+  swap_buffers();
+  return false;
+}
+
 // True when the callback returns without drawing, waiting for the reshape it asked for.
 bool follow_frame_size(int32_t w, int32_t h) {
   win.frame_aspect = static_cast<float>(w) / static_cast<float>(h);
@@ -204,10 +280,7 @@ bool follow_frame_size(int32_t w, int32_t h) {
       window_aspect == win.frame_aspect) {
     const bool other_size = win.window_width != w || win.window_height != h;
     if (other_size && (window_follows_frame.load(relaxed) == 1 || frame_size_changed)) {
-      glutReshapeWindow(w, h);
-      glutPostRedisplay();
-      win.resize_pending = 1;
-      return true;
+      return ask_for_frame_size({w, h});
     }
     return false;
   }
@@ -229,17 +302,22 @@ void on_display() {
   if (frame_shown(newest) && fullscreen_request.load(relaxed) == -1 && win.force_redraw == 0) {
     return;
   }
+  if (platform::window_destroyed()) return;
+  if (win.fullscreen_kind == 0) take_server_window_size();
   win.force_redraw = 0;
-  if (win.redraw_after_swap != 0) {
-    win.redraw_after_swap = 0;
-    win.force_redraw = 1;
-  }
   if (win.fullscreen_kind == 0 && fullscreen_request.load(relaxed) == -1) {
-    if (follow_frame_size(frame.width, frame.height)) return;
+    // Waiting for the window manager's answer: the frame is drawn once it comes or the
+    // wait is over, even when no newer frame follows.
+    if (follow_frame_size(frame.width, frame.height)) {
+      win.force_redraw = 1;
+      return;
+    }
   }
   if (win.resize_pending == 0 && fullscreen_request.load(relaxed) != -1) {
     if (switch_full_screen(frame.width, frame.height)) return;
   }
+
+  if (win.fullscreen_kind == 0 && !buffers_fit_window()) return;
 
   mark_frame_shown(newest);
   const int32_t draw_kind = fullscreen_draw_kind.load(relaxed);
@@ -277,7 +355,7 @@ void on_display() {
   }
   retire_older_frames();
   // While paused the window keeps showing what it showed when the pause began.
-  if ((pause_request.load(relaxed) & 1) == 0) glutSwapBuffers();
+  if ((pause_request.load(relaxed) & 1) == 0) swap_buffers();
 }
 
 void on_timer(int value);
@@ -313,7 +391,6 @@ void on_reshape(int width, int height) {
   win.window_height = height;
   win.resize_pending = 0;
   win.force_redraw = 1;
-  win.redraw_after_swap = 1;
 }
 
 void on_close() { exit_requested.fetch_or(1, relaxed); }
@@ -331,9 +408,15 @@ void poll_window_hook() { hook_keys_poll(); }
 
 void on_timer(int value) {
   poll_window_hook();
-  // Once the window manager has closed the window there is nothing to redraw; the
-  // update thread is ending the process.
-  if (glutGetWindow() != 0) glutPostRedisplay();
+  // A window destroyed by another client is lost as a closed one is; the toolkit does
+  // not notice, and would go on drawing into nothing.
+  if (platform::window_destroyed()) {
+    on_close();
+  } else if (glutGetWindow() != 0) {
+    // Once the window manager has closed the window there is nothing to redraw; the
+    // update thread is ending the process.
+    glutPostRedisplay();
+  }
   glutTimerFunc(kTimerPeriodMs, on_timer, value);
 }
 
@@ -404,16 +487,36 @@ FramePlacement place_with_border(int32_t frame_width_px, int32_t frame_height_px
   return p;
 }
 
+FrameFit fit_frame(int32_t frame_width_px, int32_t frame_height_px, int32_t window_width_px,
+                   int32_t window_height_px) {
+  if (frame_width_px <= 0 || frame_height_px <= 0 || window_width_px <= 0 ||
+      window_height_px <= 0) {
+    return {0, 0, 0, 0, 0};
+  }
+  const int32_t whole = std::min(window_width_px / frame_width_px, window_height_px / frame_height_px);
+  float zoom = static_cast<float>(whole);
+  int32_t width = frame_width_px * whole, height = frame_height_px * whole;
+  if (whole == 0) {
+    const float zoom_x = static_cast<float>(window_width_px) / static_cast<float>(frame_width_px);
+    const float zoom_y = static_cast<float>(window_height_px) / static_cast<float>(frame_height_px);
+    zoom = std::min(zoom_x, zoom_y);
+    width = std::min(window_width_px, static_cast<int32_t>(static_cast<float>(frame_width_px) * zoom));
+    height = std::min(window_height_px, static_cast<int32_t>(static_cast<float>(frame_height_px) * zoom));
+  }
+  return {(window_width_px - width) / 2, (window_height_px - height) / 2, zoom, width, height};
+}
+
 void window_run(int argc, char** argv) {
   glutInit(&argc, argv);
   // The window manager's close must not end the process from inside freeglut: the
   // close callback asks for the orderly shutdown instead.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-  glutInitWindowSize(1024, 552);
+  glutInitWindowSize(kFirstWidth, kFirstHeight);
+  // Window managers, docks and taskbars read the class, the icon and the size hints
+  // when the window is first mapped, inside glutCreateWindow.
+  platform::window_prepare_map(kFirstWidth, kFirstHeight);
   glutCreateWindow("Untitled");
-  // Docks and taskbars name and group the window by its class.
-  platform::window_set_class(static_cast<unsigned long>(glXGetCurrentDrawable()));
   window_created.store(1);
   // The GLX drawable freeglut made current is the X window itself; the hook also
   // needs freeglut's connection, so that both see auto-repeat as repeated presses.

@@ -32,6 +32,7 @@ extern std::atomic<int32_t> fullscreen_draw_kind;
 struct WindowSize {
   int32_t width;
   int32_t height;
+  bool operator==(const WindowSize&) const = default;
 };
 WindowSize keep_frame_aspect(WindowSize now, WindowSize before, float frame_aspect);
 
@@ -47,3 +48,15 @@ struct FramePlacement {
 };
 FramePlacement place_with_border(int32_t frame_width, int32_t frame_height, int32_t target_width,
                                  int32_t target_height);
+
+// Where a frame drawn pixel for pixel goes in a window of another size (one the window
+// manager holds maximized, tiled or full screen): scaled by the largest whole number
+// that fits and centred, or scaled down keeping its aspect when not even 1:1 fits. The
+// drawn area is x, y, width, height; zoom 0 when nothing can be drawn.
+struct FrameFit {
+  int32_t x, y;
+  float zoom;
+  int32_t width, height;
+};
+FrameFit fit_frame(int32_t frame_width, int32_t frame_height, int32_t window_width,
+                   int32_t window_height);

@@ -67,19 +67,32 @@ KeyState key_state();
 
 enum class BoxButtons { ok, yes_no };
 enum class BoxAnswer { ok, yes, no, failed };
-// A modal message box with no owner window; blocks the calling thread until answered.
-// system_modal keeps it above every other window. failed: it could not be shown.
+// A modal message box, which belongs to the game window when there is one; blocks the
+// calling thread until answered. system_modal keeps it above every other window.
+// failed: it could not be shown.
 BoxAnswer message_box(const std::string& text, const std::string& title, BoxButtons buttons,
                       bool system_modal);
 
 // Ends the process with the code; output buffers are flushed first.
 [[noreturn]] void exit_process(int code);
 
-// The desktop session. display_available: a window can be opened at all (asked before
-// the toolkit is, which would end the process with a message of its own).
-// window_set_class: names a window's class ("ravok", "Ravok") for docks and taskbars.
+// The desktop session: a window can be opened at all (asked before the toolkit is,
+// which would end the process with a message of its own).
 bool display_available();
-void window_set_class(unsigned long window_id);
+
+// The game window and the window manager. The toolkit creates and maps the window in one
+// call; window_prepare_map, called on the window thread just before, has the next window
+// that thread maps carry the class ("ravok", "Ravok"), the icon and a fixed size of width
+// by height from its map request on, so the window manager has them when it first
+// manages the window. The other calls act on that window, on the window thread.
+void window_prepare_map(int width, int height);
+// The size the window must have from now on, as fixed size hints: floating window
+// managers then offer no maximize or resize. Sent ahead of the toolkit's next requests.
+void window_fix_size(int width, int height);
+// The window's size as the X server has it now; false when it is not known.
+bool window_size_now(int* width, int* height);
+// True once another client has destroyed the window, which the toolkit does not notice.
+bool window_destroyed();
 
 // Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the game
 // window, in the order the server sent them among the keys the toolkit does report.

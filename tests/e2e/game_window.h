@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,56 @@ struct GameClock {
   int speed = 1;
   bool movable = false;
 };
+
+// Where the game's 640 by 480 frame lies in a window of another size that a window
+// manager holds (maximized, tiled, full screen): scaled by the largest whole number that
+// fits and centred, on black. k 0: not even 1:1 fits.
+struct Fit {
+  int x, y, k;
+};
+inline Fit whole_number_fit(int width, int height) {
+  const int k = std::min(width / 640, height / 480);
+  return {(width - 640 * k) / 2, (height - 480 * k) / 2, k};
+}
+
+// The frame read back from a capture of the window: every k by k square must be one
+// colour and everything around the frame black. Empty, with the reason, when the
+// capture does not show the frame so.
+inline std::vector<uint32_t> frame_of(const std::vector<uint32_t>& pixels, int width, int height,
+                                      std::string* why = nullptr) {
+  auto fail = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return std::vector<uint32_t>{};
+  };
+  if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return fail("no capture");
+  }
+  const Fit fit = whole_number_fit(width, height);
+  if (fit.k == 0) return fail("the window is smaller than the frame");
+  std::vector<uint32_t> frame(640u * 480u);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
+      const int fx = (x - fit.x) / fit.k, fy = (y - fit.y) / fit.k;
+      const bool inside = x >= fit.x && y >= fit.y && fx < 640 && fy < 480;
+      if (!inside) {
+        if ((pixel & 0xFFFFFFu) != 0) {
+          return fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                      ") around the frame is not black");
+        }
+        continue;
+      }
+      uint32_t& cell = frame[static_cast<std::size_t>(fy) * 640 + fx];
+      if ((x - fit.x) % fit.k == 0 && (y - fit.y) % fit.k == 0) {
+        cell = pixel;
+      } else if (cell != pixel) {
+        return fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") differs within its square of " + std::to_string(fit.k));
+      }
+    }
+  }
+  return frame;
+}
 
 // A started game and its window.
 class Game {
@@ -147,13 +198,15 @@ class Game {
     return x_.capture(window_, &width, &height);
   }
 
-  // The screen as the player sees it now (trailing spaces removed); empty unless the
-  // window is 640 by 480.
+  // The screen as the player sees it now (trailing spaces removed): the window's 640 by
+  // 480 frame, also when a window manager holds the window larger; empty when the
+  // window does not show the frame.
   Rows rows() {
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = x_.capture(window_, &width, &height);
-    if (width != 640 || height != 480 || pixels.size() != 640u * 480u) return {};
-    return text_reader::trimmed(text_reader::read_pixels(pixels.data(), width, height, width));
+    const std::vector<uint32_t> frame = frame_of(pixels, width, height);
+    if (frame.empty()) return {};
+    return text_reader::trimmed(text_reader::read_pixels(frame.data(), 640, 480, 640));
   }
 
   bool wait_for(const std::function<bool(const Rows&)>& test, int timeout_ms = 5000) {

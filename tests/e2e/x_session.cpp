@@ -78,10 +78,16 @@ std::string XSession::title_of(Window window) {
   return title;
 }
 
-void XSession::move_to_origin(Window window) {
+void XSession::move_to_origin(Window window, bool settle) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) return;
+  if (children != nullptr) XFree(children);
+  if (parent != root) return;
   XMoveWindow(display_, window, 0, 0);
   XSync(display_, False);
-  usleep(100000);
+  if (settle) usleep(100000);
 }
 
 void XSession::send_delete_window(Window window) {
@@ -146,18 +152,59 @@ void XSession::click(Window window, int x, int y) {
 
 std::vector<uint32_t> XSession::capture(Window window, int* width, int* height) {
   size_of(window, width, height);
+  return capture_area(window, 0, 0, *width, *height);
+}
+
+std::vector<uint32_t> XSession::capture_area(Window window, int x, int y, int width, int height) {
   std::vector<uint32_t> pixels;
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(*width),
-                            static_cast<unsigned>(*height), AllPlanes, ZPixmap);
+  if (width <= 0 || height <= 0) return pixels;
+  XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;
-  pixels.reserve(static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height));
-  for (int y = 0; y < *height; ++y) {
-    for (int x = 0; x < *width; ++x) {
-      pixels.push_back(0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu));
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      pixels.push_back(0xFF000000u |
+                       (static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu));
     }
   }
   XDestroyImage(image);
   return pixels;
+}
+
+namespace {
+
+// A client message to the root window, as EWMH has pagers and tools send their requests.
+void send_to_root(Display* display, Window window, const char* type, const long (&data)[5]) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+}  // namespace
+
+void XSession::request_state(Window window, bool add, const char* state, const char* other) {
+  const long second = other != nullptr ? static_cast<long>(XInternAtom(display_, other, False)) : 0;
+  // Source 2: the request comes from the user, through a pager or a tool.
+  send_to_root(display_, window, "_NET_WM_STATE",
+               {add ? 1 : 0, static_cast<long>(XInternAtom(display_, state, False)), second, 2, 0});
+}
+
+void XSession::request_close(Window window) {
+  send_to_root(display_, window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0});
+}
+
+Window XSession::focused_window() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
 }
 
 Child::Child(const std::vector<std::string>& argv, bool capture_stdout) {

@@ -26,8 +26,9 @@ class XSession {
   // The window's title (WM_NAME).
   std::string title_of(Window window);
   // Without a window manager the toolkit puts the window at (-1, -1), a pixel off the
-  // screen, which cuts a capture; at (0, 0) all of it shows.
-  void move_to_origin(Window window);
+  // screen, which cuts a capture; at (0, 0) all of it shows. A window that a window
+  // manager has framed stays where the manager put it.
+  void move_to_origin(Window window, bool settle = true);
   // What a window manager sends for the title bar's close button.
   void send_delete_window(Window window);
   // Gives the window the keyboard focus, then presses and releases the key (XTest):
@@ -44,6 +45,16 @@ class XSession {
   void click(Window window, int x, int y);
   // The window's pixels as 0xAARRGGBB, row by row.
   std::vector<uint32_t> capture(Window window, int* width, int* height);
+  // The pixels of a rectangle of the window; empty when it cannot be read.
+  std::vector<uint32_t> capture_area(Window window, int x, int y, int width, int height);
+
+  // What pagers and tools such as wmctrl ask of an EWMH window manager: to add or remove
+  // window states (for example "_NET_WM_STATE_FULLSCREEN"), and to close a window.
+  void request_state(Window window, bool add, const char* state, const char* other = nullptr);
+  void request_close(Window window);
+  // The window that has the keyboard focus.
+  Window focused_window();
+  Display* display() { return display_; }
 
  private:
   Display* display_;

@@ -1,14 +1,12 @@
 // make-icons FOLDER NAME SIZE...
 //
-// Draws the game's icon from its own 8x16 glyphs, a pine (the spade glyph) and an "R"
-// side by side on a text-screen tile in the VGA colours, and writes it as
+// Writes the game's icon (the window shows the same picture) as
 // FOLDER/<SIZE>x<SIZE>/apps/NAME.png for each SIZE, the layout of an icon theme. The
 // picture is 16 by 16 pixels, two character cells, so each SIZE must be a multiple of
 // 16: every pixel becomes a whole square and the glyphs stay sharp. Bad arguments: a
 // message on standard error and exit code 2; a file that cannot be written: exit code 1.
 #include <png.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,69 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "runtime/display/glyphs.h"
-#include "runtime/display/palettes.h"
+#include "runtime/display/icon_picture.h"
 
 namespace {
 
-constexpr int kSide = 16;  // the picture: two 8x16 cells
+constexpr int kSide = kIconPictureSide;
 
-// Colours are VGA palette indices; -1 is transparent.
-constexpr int kClear = -1;
-constexpr int kTile = 1;    // blue, the text screen's background
-constexpr int kPine = 10;   // bright green
-constexpr int kLetter = 14; // yellow
-
-using Picture = std::array<std::array<int, kSide>, kSide>;
-
-// Rows 0 to 15 of a glyph that hold any pixel.
-void glyph_rows(uint8_t code, int& first, int& last) {
-  for (int row = 0; row < 16; ++row) {
-    if (glyphs_8x16[code][row] == 0) continue;
-    if (first < 0 || row < first) first = row;
-    if (row > last) last = row;
-  }
-}
-
-Picture draw() {
-  Picture picture;
-  for (auto& row : picture) row.fill(kTile);
-  // Round the tile's corners by one pixel.
-  picture[0][0] = picture[0][kSide - 1] = kClear;
-  picture[kSide - 1][0] = picture[kSide - 1][kSide - 1] = kClear;
-
-  struct Cell {
-    uint8_t code;
-    int colour;
-  };
-  const Cell cells[] = {{6, kPine}, {'R', kLetter}};
-  // The glyphs leave empty rows above and below; centre what they draw.
-  int first = -1, last = -1;
-  for (const Cell& cell : cells) glyph_rows(cell.code, first, last);
-  const int shift = (kSide - (last - first + 1)) / 2 - first;
-  for (int c = 0; c < 2; ++c) {
-    for (int row = first; row <= last; ++row) {
-      const uint8_t bits = glyphs_8x16[cells[c].code][row];
-      for (int x = 0; x < 8; ++x)
-        if (bits & (0x80 >> x)) picture[row + shift][c * 8 + x] = cells[c].colour;
-    }
-  }
-  return picture;
-}
-
-uint8_t widen(uint8_t dac) { return static_cast<uint8_t>((dac * 255 * 2 + 63) / (63 * 2)); }
-
-std::vector<uint8_t> scale(const Picture& picture, int size) {
-  const int factor = size / kSide;
-  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int colour = picture[y / factor][x / factor];
-      uint8_t* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-      if (colour == kClear) continue;  // stays 0, 0, 0, 0
-      for (int k = 0; k < 3; ++k) out[k] = widen(kVgaDefaultDac[colour][k]);
-      out[3] = 0xFF;
-    }
+// The picture's 0xAARRGGBB pixels as the R, G, B, A bytes of a PNG row.
+std::vector<uint8_t> rgba_bytes(const std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(pixels.size() * 4);
+  for (uint32_t p : pixels) {
+    rgba.push_back(static_cast<uint8_t>(p >> 16));
+    rgba.push_back(static_cast<uint8_t>(p >> 8));
+    rgba.push_back(static_cast<uint8_t>(p));
+    rgba.push_back(static_cast<uint8_t>(p >> 24));
   }
   return rgba;
 }
@@ -135,7 +85,6 @@ int main(int argc, char** argv) {
       usage("each SIZE must be a multiple of 16 from 16 to 4096");
     sizes.push_back(static_cast<int>(size));
   }
-  const Picture picture = draw();
   for (int size : sizes) {
     const std::string edge = std::to_string(size);
     const std::filesystem::path apps = folder / (edge + "x" + edge) / "apps";
@@ -145,7 +94,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make-icons: %s: %s\n", apps.c_str(), error.message().c_str());
       return 1;
     }
-    if (!write_png(apps / (name + ".png"), scale(picture, size), size)) return 1;
+    if (!write_png(apps / (name + ".png"), rgba_bytes(icon_pixels(size)), size)) return 1;
   }
   return 0;
 }

@@ -191,7 +191,10 @@ void exit_process(int code) {
 
 // Tests run without a desktop: a display is taken to be there and windows get no class.
 bool display_available() { return true; }
-void window_set_class(unsigned long) {}
+void window_prepare_map(int, int) {}
+void window_fix_size(int, int) {}
+bool window_size_now(int*, int*) { return false; }
+bool window_destroyed() { return false; }
 
 void window_hook_attach(unsigned long, void*) {}
 

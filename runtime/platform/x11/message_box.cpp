@@ -12,6 +12,7 @@
 
 #include "runtime/display/glyphs.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/x11/game_window.h"
 #include "runtime/platform/x11/x_connection.h"
 
 namespace platform {
@@ -80,7 +81,7 @@ class Dialog {
                                   1, kInk, kFace);
     if (window_ == 0) return false;
     XStoreName(display_, window_, title.c_str());
-    x11::set_class(display_, window_);
+    x11::set_identity(display_, window_);
     XChangeProperty(display_, window_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
@@ -94,16 +95,18 @@ class Dialog {
     Atom type = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(display_, window_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    if (system_modal) {
-      Atom states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_MODAL")};
-      XChangeProperty(display_, window_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(states), 2);
-    }
+    // The box belongs to the game window and is modal for it, so a window manager that
+    // focuses the game window (for example because it was mapped after the box) gives
+    // the focus to the box instead, and keeps the box above it.
+    belong_to_game_window();
+    Atom states[] = {atom("_NET_WM_STATE_MODAL"), atom("_NET_WM_STATE_ABOVE")};
+    XChangeProperty(display_, window_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), system_modal ? 2 : 1);
     delete_window_ = atom("WM_DELETE_WINDOW");
     XSetWMProtocols(display_, window_, &delete_window_, 1);
     XSelectInput(display_, window_,
                  ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                     StructureNotifyMask | VisibilityChangeMask);
+                     StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     system_modal_ = system_modal;
     XMapRaised(display_, window_);
@@ -118,6 +121,9 @@ class Dialog {
         case MapNotify:
           // Without a window manager the pointer decides focus: take it explicitly.
           XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+          break;
+        case FocusOut:
+          take_focus_back_from_owner();
           break;
         case Expose:
           if (event.xexpose.count == 0) draw();
@@ -159,6 +165,27 @@ class Dialog {
 
  private:
   Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+  // The box belongs to the game window once there is one (at start-up the box may come
+  // first).
+  void belong_to_game_window() {
+    const Window owner = x11::game_window();
+    if (owner == 0 || owner == owner_) return;
+    owner_ = owner;
+    XSetTransientForHint(display_, window_, owner_);
+  }
+
+  // While the box is open the game window does not keep the focus: when a window manager
+  // focuses it, for example because it was mapped after the box, the box takes it back.
+  void take_focus_back_from_owner() {
+    belong_to_game_window();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (owner_ != 0 && focus == owner_) {
+      XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    }
+  }
 
   std::optional<BoxAnswer> key(XKeyEvent& event) {
     const KeySym sym = XLookupKeysym(&event, 0);
@@ -237,6 +264,7 @@ class Dialog {
   int width_ = 0;
   int height_ = 0;
   Window window_ = 0;
+  Window owner_ = 0;  // the game window, when there is one
   GC gc_ = nullptr;
   Atom delete_window_ = 0;
   bool system_modal_ = false;

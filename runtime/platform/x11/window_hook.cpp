@@ -2,7 +2,8 @@
 // connection listens to the same window's key events (key masks may be selected by
 // any number of clients; button presses by one only, so those stay the toolkit's).
 // It sees every key event, so it also knows where Pause and Break stand among the
-// keys the toolkit reports, and hands them over in that order.
+// keys the toolkit reports, and hands them over in that order. It also watches for the
+// window's destruction by another client, which the toolkit ignores.
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -31,6 +32,7 @@ constexpr uint32_t kUnreportedWaitMs = 50;
 
 Display* hook_display = nullptr;  // window thread only
 std::deque<HookEvent> events;     // likewise
+bool destroyed = false;           // likewise
 
 // The toolkit's special-key numbers for key symbols without a character.
 int toolkit_special(KeySym sym) {
@@ -91,6 +93,7 @@ void read_events(bool sync) {
   while (XPending(hook_display) > 0) {
     XEvent event;
     XNextEvent(hook_display, &event);
+    if (event.type == DestroyNotify) destroyed = true;
     if (event.type != KeyPress && event.type != KeyRelease) continue;
     const HookKey hook = hook_key_of(event.xkey);
     if (hook != HookKey::none) {
@@ -112,7 +115,8 @@ void window_hook_attach(unsigned long window_id, void* toolkit_display) {
   hook_display = x11::open_display();
   if (hook_display == nullptr || window_id == 0) return;
   XkbSetDetectableAutoRepeat(hook_display, True, nullptr);
-  XSelectInput(hook_display, static_cast<Window>(window_id), KeyPressMask | KeyReleaseMask);
+  XSelectInput(hook_display, static_cast<Window>(window_id),
+               KeyPressMask | KeyReleaseMask | StructureNotifyMask);
   XFlush(hook_display);
 }
 
@@ -136,6 +140,11 @@ HookKey window_hook_poll(const ToolkitKey* reported) {
     events.pop_front();
   }
   return HookKey::none;
+}
+
+bool window_destroyed() {
+  if (hook_display != nullptr && !destroyed) read_events(false);
+  return destroyed;
 }
 
 }  // namespace platform

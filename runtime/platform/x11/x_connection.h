@@ -12,7 +12,8 @@ void install_error_handler();
 // Opens a connection to the display named by DISPLAY; null when there is none.
 Display* open_display();
 
-// Sets the class of one of our windows: instance "ravok", class "Ravok".
-void set_class(Display* display, Window window);
+// Names one of our windows for window managers, docks and task switchers: class
+// "ravok", "Ravok" and the game's icon in several sizes. Before the window is mapped.
+void set_identity(Display* display, Window window);
 
 }  // namespace x11
