@@ -60,6 +60,32 @@ TEST(WindowGeometry, BordersKeepTheFrameAspectOnTheTarget) {
   }
 }
 
+TEST(WindowGeometry, AFrameInAWindowOfAnotherSizeIsScaledByWholePixelsAndCentred) {
+  struct Case {
+    const char* name;
+    int32_t frame_w, frame_h, window_w, window_h;
+    FrameFit expected;
+  };
+  const Case cases[] = {
+      {"the frame's own size", 640, 480, 640, 480, {0, 0, 1, 640, 480}},
+      {"maximized on 1280x1024: twice", 640, 480, 1280, 1005, {0, 22, 2, 1280, 960}},
+      {"tiled with borders: 1:1, centred", 640, 480, 1276, 984, {318, 252, 1, 640, 480}},
+      {"tiled on a large screen: twice", 640, 480, 1600, 1200, {160, 120, 2, 1280, 960}},
+      {"the narrower side decides", 640, 480, 1920, 1000, {320, 20, 2, 1280, 960}},
+      {"three times, exactly", 640, 400, 1920, 1200, {0, 0, 3, 1920, 1200}},
+      {"smaller: scaled down keeping the aspect", 640, 480, 320, 480, {0, 120, 0.5f, 320, 240}},
+      {"no room at all", 640, 480, 0, 480, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const FrameFit f = fit_frame(c.frame_w, c.frame_h, c.window_w, c.window_h);
+    EXPECT_EQ(f.x, c.expected.x) << c.name;
+    EXPECT_EQ(f.y, c.expected.y) << c.name;
+    EXPECT_FLOAT_EQ(f.zoom, c.expected.zoom) << c.name;
+    EXPECT_EQ(f.width, c.expected.width) << c.name;
+    EXPECT_EQ(f.height, c.expected.height) << c.name;
+  }
+}
+
 TEST(MouseQueue, EventsCarryTheButtonsAndAFullQueueDropsTheOldest) {
   mouse_queue_position(10, 20);
   mouse_queue_button(1, true);
