@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  xvfb xauth faketime openbox i3-wm
+  xvfb xauth faketime openbox i3-wm weston xwayland
   desktop-file-utils appstream dpkg-dev file
   "$@"
 )

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -42,10 +43,15 @@ std::string write_config(const std::string& text) {
 }  // namespace
 
 Desktop::Desktop(Manager manager, int width, int height) {
+  if (manager == Manager::weston) {
+    ready_ = start_weston(width, height);
+    return;
+  }
   if (!start_server(width, height)) return;
   std::vector<std::string> argv;
   switch (manager) {
-    case Manager::none: break;
+    case Manager::none:
+    case Manager::weston: break;
     case Manager::openbox: argv = {"/usr/bin/openbox"}; break;
     case Manager::i3:
     case Manager::i3_tiled: {
@@ -75,6 +81,7 @@ Desktop::~Desktop() {
     waitpid(server_, nullptr, 0);
   }
   if (!config_.empty()) std::remove(config_.c_str());
+  if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
 }
 
 pid_t Desktop::manager_pid() const { return manager_ ? manager_->started_pid() : -1; }
@@ -115,6 +122,37 @@ bool Desktop::start_server(int width, int height) {
   number.erase(number.find('\n'));
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return true;
+}
+
+bool Desktop::start_weston(int width, int height) {
+  if (access("/usr/bin/weston", X_OK) != 0) {
+    problem_ = "weston is not installed";
+    return false;
+  }
+  char dir[] = "/tmp/ravok-wayland-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return false;
+  runtime_dir_ = dir;
+  const std::string log = runtime_dir_ + "/weston.log";
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  manager_ = std::make_unique<Child>(std::vector<std::string>{
+      "/usr/bin/weston", "--backend=headless-backend.so", "--xwayland", "--socket=ravok-test",
+      "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+      "--log=" + log});
+  // Weston says in its log which display its X server listens on.
+  const std::string said = "xserver listening on display ";
+  for (int waited = 0; waited < 10000; waited += 50) {
+    std::ifstream file(log);
+    std::string line;
+    while (std::getline(file, line)) {
+      const std::size_t at = line.find(said);
+      if (at == std::string::npos) continue;
+      setenv("DISPLAY", line.substr(at + said.size()).c_str(), 1);
+      return true;
+    }
+    usleep(50000);
+  }
+  problem_ = "weston did not start its X server";
+  return false;
 }
 
 bool Desktop::wait_for_manager() {

@@ -18,6 +18,7 @@ class Desktop {
     openbox,     // floating, with its stock configuration
     i3,          // tiling, with its defaults (fixed-size windows float)
     i3_tiled,    // tiling, told to tile the game's window as any other
+    weston,      // a Wayland compositor (headless) with its X server, Xwayland
   };
   // A screen of width by height pixels. ready() tells whether the server and the window
   // manager came up (within ten seconds).
@@ -33,11 +34,13 @@ class Desktop {
 
  private:
   bool start_server(int width, int height);
+  bool start_weston(int width, int height);
   bool wait_for_manager();
 
   pid_t server_ = -1;
   std::unique_ptr<Child> manager_;
   std::string config_;  // a configuration file of the test's, removed at the end
+  std::string runtime_dir_;  // the compositor's, removed at the end
   bool ready_ = false;
   std::string problem_;
 };

@@ -301,4 +301,34 @@ TEST_F(WindowManagerTest, I3TiledGameKeepsItsPaceAndEndsByI3sKill) {
   expect_quick_clean_exit(game, "i3's kill");
 }
 
+// Xwayland passes no XTest input to its windows; the keys go as events sent to the window.
+void send_key_event(XSession& x, Window window, const char* keysym_name) {
+  for (const bool press : {true, false}) {
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = x.display();
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(x.display());
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x.display(), XStringToKeysym(keysym_name));
+    XSendEvent(x.display(), window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  x.sync();
+}
+
+TEST_F(WindowManagerTest, WestonThroughXwaylandStartsTakesAMoveAndCloses) {
+  start(Desktop::Manager::weston);
+  if (HasFatalFailure()) return;
+  Game game(x());
+  ASSERT_TRUE(game.open()) << "no 640x480 window";
+  ASSERT_TRUE(game.wait_for_row(3, "You come back from a long hike along the ridge, tired but happy."));
+  send_key_event(x(), game.window(), "space");
+  ASSERT_TRUE(game.wait_for_prompt(1));
+  send_key_event(x(), game.window(), "s");
+  send_key_event(x(), game.window(), "Return");
+  ASSERT_TRUE(game.wait_for_prompt(2)) << "the move south was not made";
+  x().send_delete_window(game.window());
+  expect_quick_clean_exit(game, "the close message");
+}
+
 }  // namespace
