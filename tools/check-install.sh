@@ -39,6 +39,7 @@ prefix=$work/prefix
 
 [ -f "$build/CMakeCache.txt" ] || cmake -G Ninja -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 check "the game and its icons build" cmake --build "$build" --target ravok ravok-icons
+check "the manual page builds" cmake --build "$build" --target ravok-manual
 check "cmake --install into a temporary prefix" cmake --install "$build" --prefix "$prefix"
 [ "$failures" -eq 0 ] || finish
 
@@ -107,6 +108,7 @@ expected() {
   for size in "${icon_sizes[@]}"; do
     echo "./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
   done
+  echo ./usr/share/man/man6/ravok.6
   echo "./usr/share/metainfo/$app_id.metainfo.xml"
 }
 package_files() { dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort; }

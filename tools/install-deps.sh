@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth faketime
   desktop-file-utils appstream dpkg-dev file
+  scdoc
   "$@"
 )
 
