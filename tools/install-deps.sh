@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth faketime
   desktop-file-utils appstream dpkg-dev file
-  scdoc
+  build-essential debhelper scdoc lintian man-db
   "$@"
 )
 
