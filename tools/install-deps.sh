@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth faketime openbox i3-wm weston xwayland
   desktop-file-utils appstream dpkg-dev file
+  build-essential debhelper scdoc lintian man-db
   "$@"
 )
 

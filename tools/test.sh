@@ -96,7 +96,7 @@ log=$(mktemp)
 tools/check-install.sh build 2>&1 | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
 line=$(grep -E '^[0-9]+ checks passed, [0-9]+ failed$' "$log" | tail -1)
-summary+=("install: ${line:-no result}")
+summary+=("install and package: ${line:-no result}")
 if [[ $line =~ ^([0-9]+)\ checks\ passed,\ ([0-9]+)\ failed ]]; then
   total_passed=$((total_passed + BASH_REMATCH[1]))
   total_failed=$((total_failed + BASH_REMATCH[2]))
