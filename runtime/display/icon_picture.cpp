@@ -53,14 +53,7 @@ Picture draw() {
   return picture;
 }
 
-// A 6-bit DAC value widened to 8 bits, rounded half up, as the palettes do.
-uint32_t widen(uint8_t dac) { return (dac * 255u * 2 + 63) / (63 * 2); }
-
-uint32_t argb(int colour) {
-  if (colour == kClear) return 0;
-  const uint8_t* dac = kVgaDefaultDac[colour];
-  return 0xFF000000u | widen(dac[0]) << 16 | widen(dac[1]) << 8 | widen(dac[2]);
-}
+uint32_t argb(int colour) { return colour == kClear ? 0 : vga_default_colour(colour); }
 
 }  // namespace
 

@@ -69,3 +69,9 @@ const uint8_t kVgaDefaultDac[256][3] = {
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},  // 248
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},  // 252
 };
+
+uint32_t vga_default_colour(int index) {
+  auto widen = [](uint32_t v) { return (v * 255 * 2 + 63) / (63 * 2); };
+  const uint8_t* dac = kVgaDefaultDac[index];
+  return 0xFF000000u | widen(dac[0]) << 16 | widen(dac[1]) << 8 | widen(dac[2]);
+}

@@ -8,17 +8,13 @@ uint32_t mono_pseudo_colours[18];
 
 namespace {
 
-// A 6-bit DAC value widened to 8 bits, rounded half up.
-uint32_t widen(uint32_t v) { return (v * 255 * 2 + 63) / (63 * 2); }
-
 constexpr uint32_t kEgaRowsOfMode9[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 }  // namespace
 
 void palettes_init() {
   for (int i = 0; i < 256; ++i) {
-    base_palette_256[i] = 0xFF000000u | widen(kVgaDefaultDac[i][0]) << 16 |
-                          widen(kVgaDefaultDac[i][1]) << 8 | widen(kVgaDefaultDac[i][2]);
+    base_palette_256[i] = vga_default_colour(i);
   }
   for (uint32_t i = 0; i < 64; ++i) {
     uint32_t r = 0, g = 0, b = 0;

@@ -6,6 +6,9 @@
 
 // Constant source data: the VGA default palette as 6-bit DAC triples (red, green, blue).
 extern const uint8_t kVgaDefaultDac[256][3];
+// Entry `index` of that palette as an opaque 0xAARRGGBB colour, each 6-bit value widened
+// to 8 bits, rounded half up.
+uint32_t vga_default_colour(int index);
 
 // Working copies (0xAARRGGBB). The first two carry alpha 0xFF; the pseudo-colours none.
 extern uint32_t base_palette_256[256];

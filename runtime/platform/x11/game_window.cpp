@@ -16,7 +16,8 @@
 
 namespace {
 
-// Armed on the window thread just before the toolkit creates the window.
+// Armed on the window thread just before the toolkit creates the window; the release
+// store publishes the thread and the size to a map call on any thread.
 std::atomic<bool> map_armed{false};
 pthread_t armed_thread;
 int armed_width = 0, armed_height = 0;
@@ -45,7 +46,7 @@ void set_fixed_size(Display* display, Window window, int width, int height) {
 extern "C" int XMapWindow(Display* display, Window window) {
   using MapWindow = int (*)(Display*, Window);
   static const auto real_map = reinterpret_cast<MapWindow>(dlsym(RTLD_NEXT, "XMapWindow"));
-  if (map_armed.load(std::memory_order_relaxed) && pthread_equal(armed_thread, pthread_self())) {
+  if (map_armed.load(std::memory_order_acquire) && pthread_equal(armed_thread, pthread_self())) {
     map_armed.store(false, std::memory_order_relaxed);
     game_display = display;
     game_window = window;
@@ -68,7 +69,7 @@ void window_prepare_map(int width, int height) {
   armed_thread = pthread_self();
   armed_width = width;
   armed_height = height;
-  map_armed.store(true, std::memory_order_relaxed);
+  map_armed.store(true, std::memory_order_release);
 }
 
 void window_fix_size(int width, int height) {

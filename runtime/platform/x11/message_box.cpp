@@ -95,9 +95,8 @@ class Dialog {
     Atom type = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(display_, window_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    // The box belongs to the game window and is modal for it, so a window manager that
-    // focuses the game window (for example because it was mapped after the box) gives
-    // the focus to the box instead, and keeps the box above it.
+    // The box belongs to the game window and is modal for it: window managers keep it
+    // above the game window, and the box keeps the focus from it (below).
     belong_to_game_window();
     Atom states[] = {atom("_NET_WM_STATE_MODAL"), atom("_NET_WM_STATE_ABOVE")};
     XChangeProperty(display_, window_, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
