@@ -27,6 +27,7 @@ bool is_control(uint32_t code) {
 void write_console(const uint8_t* bytes, int32_t length, int32_t line_break) {
   const void* zero = std::memchr(bytes, 0, static_cast<std::size_t>(length));
   const std::size_t n = zero ? static_cast<const uint8_t*>(zero) - bytes : length;
+  platform::attach_standard_output();
   std::fwrite(bytes, 1, n, stdout);
   if (line_break) {
     std::fputc('\n', stdout);

@@ -2,7 +2,15 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <GL/glx.h>
+
+// Windows' GL header stops at OpenGL 1.1 (its drivers have more): the two names of 1.2
+// the window uses, with their fixed values.
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -408,9 +416,10 @@ void poll_window_hook() { hook_keys_poll(); }
 
 void on_timer(int value) {
   poll_window_hook();
-  // A window destroyed by another client is lost as a closed one is; the toolkit does
-  // not notice, and would go on drawing into nothing.
-  if (platform::window_destroyed()) {
+  // A close that only the hook saw ends the game as the toolkit's close callback does;
+  // so does a window destroyed by another client, which the toolkit does not notice and
+  // would go on drawing into.
+  if (platform::window_close_requested() || platform::window_destroyed()) {
     on_close();
   } else if (glutGetWindow() != 0) {
     // Once the window manager has closed the window there is nothing to redraw; the
@@ -507,6 +516,7 @@ FrameFit fit_frame(int32_t frame_width_px, int32_t frame_height_px, int32_t wind
 }
 
 void window_run(int argc, char** argv) {
+  platform::prepare_toolkit();
   glutInit(&argc, argv);
   // The window manager's close must not end the process from inside freeglut: the
   // close callback asks for the orderly shutdown instead.
@@ -518,10 +528,7 @@ void window_run(int argc, char** argv) {
   platform::window_prepare_map(kFirstWidth, kFirstHeight);
   glutCreateWindow("Untitled");
   window_created.store(1);
-  // The GLX drawable freeglut made current is the X window itself; the hook also
-  // needs freeglut's connection, so that both see auto-repeat as repeated presses.
-  platform::window_hook_attach(static_cast<unsigned long>(glXGetCurrentDrawable()),
-                               glXGetCurrentDisplay());
+  platform::window_hook_attach();
 
   // Display and timer first, then the rest (display again among them, harmlessly).
   glutDisplayFunc(on_display);

@@ -142,7 +142,7 @@ void refuse_open(int32_t index, int32_t number) {
 std::string fix_path(const RtString* name) {
   std::string path(text_of(name));
   for (char& c : path) {
-    if (c == '\\') c = '/';
+    if (c == '\\' || c == '/') c = platform::kFolderSeparator;
   }
   return path;
 }
@@ -266,7 +266,7 @@ void file_kill(const RtString* pattern) {
   if (error_is_pending()) return;
   if (has_zero_byte(text_of(pattern))) return raise_error(kBadFileName), void();
   const std::string path = fix_path(pattern);
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.rfind(platform::kFolderSeparator);
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string_view name_pattern = std::string_view(path).substr(folder.size());
 

@@ -26,5 +26,6 @@ void file_close_all();
 // Deletes the files (never folders) that match the pattern's '?' and '*' wildcards.
 void file_kill(const RtString* pattern);
 
-// The name as the system spells it: on this system backslashes become slashes.
+// The name as the system spells it: slashes and backslashes both become the system's
+// folder separator.
 std::string fix_path(const RtString* name);

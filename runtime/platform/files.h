@@ -9,6 +9,14 @@
 
 namespace platform {
 
+// The separator of folders in the system's names; the file layer turns both kinds into
+// it, since programs are written with either.
+#ifdef _WIN32
+inline constexpr char kFolderSeparator = '\\';
+#else
+inline constexpr char kFolderSeparator = '/';
+#endif
+
 // What went wrong, by meaning; the file layer turns meanings into error numbers.
 enum class FileError {
   none,
@@ -26,10 +34,11 @@ enum class FileCreate {
   create_or_truncate,  // open or create; a non-empty file is cut to zero length
 };
 
-// An open file; opaque to callers. fd is -1 when nothing is open.
+// An open file; opaque to callers. handle is -1 when nothing is open: a descriptor on
+// POSIX systems, the value of a HANDLE on Windows.
 struct OsFile {
-  int32_t fd = -1;
-  int32_t lock_fd = -1;  // the descriptor that holds the sharing locks, when not fd
+  intptr_t handle = -1;
+  intptr_t lock_handle = -1;  // POSIX: the descriptor that holds the sharing locks
 };
 
 // Opens name with the access asked for. deny_read and deny_write are the sharing this

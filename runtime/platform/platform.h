@@ -1,5 +1,6 @@
-// The only door from the runtime to the operating system. Two implementations exist:
-// x11/ for the desktop and scripted/ for tests; the executable links exactly one.
+// The only door from the runtime to the operating system. Three implementations exist:
+// x11/ for the Linux desktop, win32/ for Windows and scripted/ for tests; the executable
+// links exactly one.
 #pragma once
 
 #include <cstdint>
@@ -73,12 +74,23 @@ enum class BoxAnswer { ok, yes, no, failed };
 BoxAnswer message_box(const std::string& text, const std::string& title, BoxButtons buttons,
                       bool system_modal);
 
-// Ends the process with the code; output buffers are flushed first.
+// Ends the process with the code; output buffers are flushed first. No library
+// teardown runs: the other threads may still be inside the toolkit or the drivers.
 [[noreturn]] void exit_process(int code);
+
+// Makes standard output and standard error reach where the user started the program,
+// before anything is written to them: a windowed program on Windows has no console of
+// its own and borrows its starter's. Any thread; cheap after the first call.
+void attach_standard_output();
 
 // The desktop session: a window can be opened at all (asked before the toolkit is,
 // which would end the process with a message of its own).
 bool display_available();
+
+// Called on the window thread just before the toolkit starts, to settle what the
+// toolkit would otherwise misread (on Windows, a Unix DISPLAY passed on by Wine, which
+// it would take for the name of a display device).
+void prepare_toolkit();
 
 // The game window and the window manager. The toolkit creates and maps the window in one
 // call; window_prepare_map, called on the window thread just before, has the next window
@@ -93,11 +105,16 @@ void window_fix_size(int width, int height);
 bool window_size_now(int* width, int* height);
 // True once another client has destroyed the window, which the toolkit does not notice.
 bool window_destroyed();
+// True once the user has asked to close the window in a way that reaches the hook and
+// not the toolkit (on Windows the hook keeps the close message from the toolkit, so that
+// the window stays until the game has ended in order). Window thread.
+bool window_close_requested();
 
 // Window-system hook: keys the toolkit does not report (Pause, Ctrl+Break) on the game
-// window, in the order the server sent them among the keys the toolkit does report.
-// Attach once the window exists, with the toolkit's own connection (both connections
-// must see auto-repeat alike: presses without releases); poll from the window thread.
+// window, in the order the window system sent them among the keys the toolkit does
+// report. Attach on the window thread once the toolkit has created the window and made
+// its GL context current; poll from the window thread. Held keys repeat as presses
+// without releases.
 enum class HookKey { none, pause_down, pause_up, break_down, break_up };
 // A key as a toolkit key callback reports it: a character or a special-key number.
 struct ToolkitKey {
@@ -106,7 +123,7 @@ struct ToolkitKey {
   int value;
   bool operator==(const ToolkitKey&) const = default;
 };
-void window_hook_attach(unsigned long window_id, void* toolkit_display);
+void window_hook_attach();
 // The next Pause or Break event. Given the key a toolkit callback reports now: only
 // events sent before that key, whose own copy is passed over. Without one: any event,
 // but a key the toolkit has yet to report holds back the events behind it for a while.

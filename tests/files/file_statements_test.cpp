@@ -182,14 +182,18 @@ TEST_F(OpenRules, SystemErrorsByMeaning) {
   EXPECT_TRUE(exists("COMPANY.TXT"));
 }
 
-TEST_F(OpenRules, BackslashesReachTheSystemAsSlashes) {
-  EXPECT_EQ(fix_path(text("a/b.tmp")), "a/b.tmp");
-  EXPECT_EQ(fix_path(text("a\\b\\c.tmp")), "a/b/c.tmp");
+TEST_F(OpenRules, BothSeparatorsReachTheSystemAsItsOwn) {
+  const std::string s(1, platform::kFolderSeparator);
+  EXPECT_EQ(fix_path(text("a/b.tmp")), "a" + s + "b.tmp");
+  EXPECT_EQ(fix_path(text("a\\b/c.tmp")), "a" + s + "b" + s + "c.tmp");
   std::filesystem::create_directory("a");
   open_file("a\\b.tmp", {kModeBinary}, 1);
   EXPECT_EQ(take_error(), 0u);
   EXPECT_TRUE(exists("a/b.tmp"));
-  EXPECT_FALSE(exists("a\\b.tmp"));
+  // Where a backslash is an ordinary character, no file is named with one.
+  if (platform::kFolderSeparator == '/') {
+    EXPECT_FALSE(exists("a\\b.tmp"));
+  }
 }
 
 using BinaryGet = FileTest;

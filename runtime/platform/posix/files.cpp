@@ -73,14 +73,14 @@ FileError take_sharing(const OsFile& file, bool read, bool write, bool deny_read
   } own[] = {{read, reads}, {write, writes}, {deny_read, refuses_readers}, {deny_write, refuses_writers}};
   for (const auto& t : own) {
     if (!t.held) continue;
-    if (file.lock_fd < 0) {
+    if (file.lock_handle < 0) {
       // Without a readable descriptor no token can be held: an open that only reads or
       // writes goes ahead unseen, one that must refuse others cannot.
       if (t.token == refuses_readers || t.token == refuses_writers) return FileError::access_denied;
       continue;
     }
     flock lock = token_lock(F_RDLCK, t.token);
-    if (fcntl(file.lock_fd, F_OFD_SETLK, &lock) != 0) {
+    if (fcntl(file.lock_handle, F_OFD_SETLK, &lock) != 0) {
       // A file some other program locked whole for writing refuses our tokens; a file
       // system without locks (EINVAL, ENOLCK) only loses the sharing rules.
       if (errno == EAGAIN || errno == EACCES) return FileError::sharing_violation;
@@ -90,7 +90,7 @@ FileError take_sharing(const OsFile& file, bool read, bool write, bool deny_read
     bool asked;
     Token clash;
   } checks[] = {{read, refuses_readers}, {write, refuses_writers}, {deny_read, reads}, {deny_write, writes}};
-  const int probe_fd = file.lock_fd >= 0 ? file.lock_fd : file.fd;
+  const int probe_fd = file.lock_handle >= 0 ? file.lock_handle : file.handle;
   for (const auto& c : checks) {
     if (c.asked && token_held_elsewhere(probe_fd, c.clash)) return FileError::sharing_violation;
   }
@@ -107,21 +107,21 @@ FileError file_open(const std::string& name, bool read, bool write, FileCreate c
   flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
   if (create != FileCreate::existing_only) flags |= O_CREAT;
   OsFile file;
-  file.fd = open(name.c_str(), flags, 0666);
-  if (file.fd < 0) return meaning_of(errno, name);
+  file.handle = open(name.c_str(), flags, 0666);
+  if (file.handle < 0) return meaning_of(errno, name);
   struct stat st {};
-  if (fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(file.handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     file_close(&file);
     return FileError::access_denied;
   }
-  if (S_ISREG(st.st_mode)) fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  if (S_ISREG(st.st_mode)) fcntl(file.handle, F_SETFL, fcntl(file.handle, F_GETFL) & ~O_NONBLOCK);
   if (read) {
-    file.lock_fd = file.fd;
+    file.lock_handle = file.handle;
   } else {
     // Shared locks need a readable descriptor: a second open of the same file.
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
-    file.lock_fd = open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(file.handle));
+    file.lock_handle = open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
   const FileError shared = take_sharing(file, read, write, deny_read, deny_write);
   if (shared != FileError::none) {
@@ -129,7 +129,7 @@ FileError file_open(const std::string& name, bool read, bool write, FileCreate c
     return shared;
   }
   if (create == FileCreate::create_or_truncate && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      ftruncate(file.fd, 0) != 0) {
+      ftruncate(file.handle, 0) != 0) {
     const int error = errno;
     file_close(&file);
     return meaning_of(error, name);
@@ -146,7 +146,7 @@ FileError file_read_at(const OsFile& file, uint64_t offset, void* dest, uint64_t
     const uint64_t at = offset + *got;
     if (at > static_cast<uint64_t>(LLONG_MAX) || at < offset) break;  // past any file
     const uint64_t chunk = std::min<uint64_t>(length - *got, 1u << 30);
-    const ssize_t n = pread(file.fd, to + *got, chunk, static_cast<off_t>(at));
+    const ssize_t n = pread(file.handle, to + *got, chunk, static_cast<off_t>(at));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EACCES || errno == EPERM ? FileError::access_denied : FileError::other;
@@ -159,14 +159,14 @@ FileError file_read_at(const OsFile& file, uint64_t offset, void* dest, uint64_t
 
 FileError file_size(const OsFile& file, uint64_t* size) {
   struct stat st {};
-  if (fstat(file.fd, &st) != 0) return FileError::other;
+  if (fstat(file.handle, &st) != 0) return FileError::other;
   *size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   return FileError::none;
 }
 
 void file_close(OsFile* file) {
-  if (file->lock_fd >= 0 && file->lock_fd != file->fd) close(file->lock_fd);
-  if (file->fd >= 0) close(file->fd);
+  if (file->lock_handle >= 0 && file->lock_handle != file->handle) close(file->lock_handle);
+  if (file->handle >= 0) close(file->handle);
   *file = OsFile{};
 }
 

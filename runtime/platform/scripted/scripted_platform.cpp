@@ -1,13 +1,12 @@
 // Test double of the platform layer. Everything is deterministic except the real
 // short pause inside sleep_ms, which lets the runtime's other threads make progress.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <time.h>
-#include <unistd.h>
 
 #include "runtime/platform/scripted.h"
 
@@ -130,8 +129,7 @@ void sleep_ms(uint32_t delay_ms) {
   }
   if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
   // A tenth of the asked time for real: other threads run, tests stay quick.
-  timespec pause{0, static_cast<long>(delay_ms) * 100000L};
-  nanosleep(&pause, nullptr);
+  std::this_thread::sleep_for(std::chrono::microseconds(delay_ms * 100));
 }
 
 void start_thread(void (*entry)()) { std::thread(entry).detach(); }
@@ -184,7 +182,7 @@ void exit_process(int code) {
   std::fflush(nullptr);
   if (state().hold_exit.load()) {
     state().exit_code.store(code);
-    for (;;) pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   std::_Exit(code);
 }
@@ -196,7 +194,11 @@ void window_fix_size(int, int) {}
 bool window_size_now(int*, int*) { return false; }
 bool window_destroyed() { return false; }
 
-void window_hook_attach(unsigned long, void*) {}
+bool window_close_requested() { return false; }
+void prepare_toolkit() {}
+void attach_standard_output() {}
+
+void window_hook_attach() {}
 
 HookKey window_hook_poll(const ToolkitKey*) {
   std::lock_guard lock(state().mutex);

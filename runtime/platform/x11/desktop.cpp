@@ -1,4 +1,4 @@
-// Whether there is an X display to open a window on.
+// Whether there is an X display to open a window on; the toolkit needs nothing more.
 #include "runtime/platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -11,5 +11,7 @@ bool display_available() {
   XCloseDisplay(display);
   return true;
 }
+
+void prepare_toolkit() {}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "runtime/platform/platform.h"
+#include "runtime/platform/x87_precision.h"
 
 namespace platform {
 
@@ -40,15 +41,7 @@ std::string executable_path() {
 
 bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-void set_extended_precision() {
-#if defined(__x86_64__) || defined(__i386__)
-  // Precision control (bits 8-9 of the x87 control word) = 11b: 64-bit mantissa.
-  unsigned short control = 0;
-  __asm__ volatile("fnstcw %0" : "=m"(control));
-  control = static_cast<unsigned short>(control | 0x0300);
-  __asm__ volatile("fldcw %0" : : "m"(control));
-#endif
-}
+void set_extended_precision() { set_x87_extended_precision(); }
 
 namespace {
 void (*fpe_handler)() = nullptr;
@@ -66,6 +59,9 @@ void install_fpe_handler(void (*handler)()) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
 }
+
+// A Linux program has its starter's standard output already.
+void attach_standard_output() {}
 
 void exit_process(int code) {
   // Flush what PRINT sent to standard output, then leave without running static

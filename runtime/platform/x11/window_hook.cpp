@@ -4,6 +4,7 @@
 // It sees every key event, so it also knows where Pause and Break stand among the
 // keys the toolkit reports, and hands them over in that order. It also watches for the
 // window's destruction by another client, which the toolkit ignores.
+#include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -107,15 +108,17 @@ void read_events(bool sync) {
 
 }  // namespace
 
-void window_hook_attach(unsigned long window_id, void* toolkit_display) {
+void window_hook_attach() {
+  // The GLX drawable the toolkit made current is the X window itself, on the toolkit's
+  // own connection.
+  const Window window_id = glXGetCurrentDrawable();
+  Display* toolkit_display = glXGetCurrentDisplay();
   // Without detectable auto-repeat a held key arrives as release/press pairs.
-  if (toolkit_display != nullptr) {
-    XkbSetDetectableAutoRepeat(static_cast<Display*>(toolkit_display), True, nullptr);
-  }
+  if (toolkit_display != nullptr) XkbSetDetectableAutoRepeat(toolkit_display, True, nullptr);
   hook_display = x11::open_display();
   if (hook_display == nullptr || window_id == 0) return;
   XkbSetDetectableAutoRepeat(hook_display, True, nullptr);
-  XSelectInput(hook_display, static_cast<Window>(window_id),
+  XSelectInput(hook_display, window_id,
                KeyPressMask | KeyReleaseMask | StructureNotifyMask);
   XFlush(hook_display);
 }
@@ -141,6 +144,9 @@ HookKey window_hook_poll(const ToolkitKey* reported) {
   }
   return HookKey::none;
 }
+
+// The toolkit's close callback sees the window manager's close.
+bool window_close_requested() { return false; }
 
 bool window_destroyed() {
   if (hook_display != nullptr && !destroyed) read_events(false);
