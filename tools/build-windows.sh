@@ -117,7 +117,8 @@ cross=$out/cross
 cmake -G Ninja -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
   -DRAVOK_TESTS=$with_tests -DRAVOK_BENCH=OFF -DRAVOK_MANUAL=OFF \
-  -DRAVOK_HOST_MAKE_ICONS="$host/tools/make-icons/make-icons" >/dev/null
+  -DRAVOK_HOST_MAKE_ICONS="$host/tools/make-icons/make-icons" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$source_tree/tools/windows/wine-run" >/dev/null
 cmake --build "$cross" -j "$jobs"
 
 # What a player gets: the executable without its debugging sections, and the zip.

@@ -1,7 +1,6 @@
 // The PNG files behind the golden pictures: what the writer writes reads back pixel for
 // pixel, and the reader takes the kinds of PNG that other programs write.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/png_image.h"
+#include "tests/support/processes.h"
 
 // libpng's simplified interface names its struct png_image, like the namespace above.
 #define png_image libpng_image
@@ -20,7 +20,7 @@ namespace {
 // Named after the process: other test programs may run at the same time.
 std::string temp_path(const std::string& name) {
   return (std::filesystem::path(testing::TempDir()) /
-          ("png_image_test_" + std::to_string(getpid()) + "_" + name))
+          ("png_image_test_" + std::to_string(process_id()) + "_" + name))
       .string();
 }
 
@@ -136,8 +136,10 @@ TEST(PngImageTest, MissingDamagedAndForeignFilesAreRefusedWithAReason) {
   png_image::Picture good{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}};
   const std::string whole = temp_path("whole.png");
   ASSERT_TRUE(png_image::write_png(whole, good));
-  std::ifstream in(whole, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = [&] {
+    std::ifstream in(whole, std::ios::binary);  // closed before the file is removed
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
 
   struct Case {
     const char* name;

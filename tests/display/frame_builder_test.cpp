@@ -2,7 +2,9 @@
 // pages, blinking, the cursor, the ring's limits and its hand-on of pixel blocks.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
 
 #include <cstring>
 #include <functional>
@@ -25,6 +27,13 @@
 #include "tests/support/text_reader.h"
 
 namespace {
+
+// A POSIX exit status keeps the code's low 8 bits; Windows keeps all 32.
+#ifdef _WIN32
+constexpr int kExitStatus9090 = 9090;
+#else
+constexpr int kExitStatus9090 = 9090 & 0xFF;
+#endif
 
 using frame_taker::Frame;
 
@@ -384,7 +393,7 @@ TEST_F(FrameBuilderTest, ASlotAfterTheNewestThatHoldsPixelsEndsTheProcessWith909
         std::fprintf(stderr, "went on\n");
         std::exit(0);
       },
-      testing::ExitedWithCode(9090 & 0xFF), "scripted exit 9090");
+      testing::ExitedWithCode(kExitStatus9090), "scripted exit 9090");
 }
 
 // An address-space limit starves the sanitizers' own mappings; their builds skip this.
@@ -393,7 +402,9 @@ TEST_F(FrameBuilderTest, ASlotAfterTheNewestThatHoldsPixelsEndsTheProcessWith909
 #define RAVOK_SANITIZED 1
 #endif
 #endif
-#if !defined(RAVOK_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address-space limit is Linux's.
+#if defined(__linux__) && !defined(RAVOK_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 // Without memory for a frame nothing is built, a pending _DISPLAY completes, and the next
 // frame, once memory is there, is built from scratch.
 TEST_F(FrameBuilderTest, FailedFrameAllocationBuildsNothing) {

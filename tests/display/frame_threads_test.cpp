@@ -3,11 +3,10 @@
 // Suites ending in Threads also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -110,13 +109,13 @@ void start_runtime(void (*program)()) {
 }
 
 [[noreturn]] void wait_forever() {
-  for (;;) pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 bool wait_until(const std::function<bool()>& condition) {
   for (int i = 0; i < 5000; ++i) {
     if (condition()) return true;
-    usleep(1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
   }
   return false;
 }
@@ -176,7 +175,7 @@ void display_program() {
   const uint32_t after = newest_frame.load();
   std::fprintf(stderr, "auto %d, shown %s\n", auto_display.load(), first_rows(2).c_str());
   print("C");
-  usleep(100000);  // many update-thread passes
+  std::this_thread::sleep_for(std::chrono::microseconds(100000));  // many update-thread passes
   std::fprintf(stderr, "while off: %s\n", newest_frame.load() == after ? "none" : "built");
   display();
   std::fprintf(stderr, "own frame: %s\n", first_rows(3).c_str());
@@ -225,7 +224,7 @@ TEST(FrameDisplayThreads, WaitsForTheBuilderEndWhenTheWindowCloses) {
         {
           statement_at_shutdown = c.statement;
           std::thread([] {
-            sleep(10);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
             std::fprintf(stderr, "still waiting\n");
             std::_Exit(3);
           }).detach();

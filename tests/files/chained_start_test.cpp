@@ -1,9 +1,5 @@
 // The chained start: which command strings start it, what a chain file made by the
 // chain-file tool puts back, and what damaged chain files leave behind.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -17,32 +13,13 @@
 #include "runtime/platform/scripted.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/console_fixture.h"
-
-extern char** environ;
+#include "tests/support/processes.h"
 
 namespace {
 
 const std::string kTail = std::string(kChainMarker).substr(0, 20);  // "(unique-tag:=/@*$+-)"
 
-// The most memory the process has held so far, in kilobytes.
-long peak_memory_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-int run_tool(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {CHAIN_FILE_TOOL};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, CHAIN_FILE_TOOL, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_tool(const std::vector<std::string>& args) { return run_program(CHAIN_FILE_TOOL, args); }
 
 void put_word(std::string& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(v >> shift);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,19 +14,23 @@
 #include "runtime/files/file_table.h"
 #include "runtime/frame/errors.h"
 #include "runtime/strings/string_store.h"
+#include "tests/support/processes.h"
 
 class FileTest : public testing::Test {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/ravok-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    // Each test runs in a process of its own: the process's number names its folder.
+    folder = std::filesystem::temp_directory_path() / ("ravok-files-" + std::to_string(process_id()));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::current_path(folder);
     string_store_init();
     file_handles_init();
   }
   void TearDown() override {
-    if (chdir("/") == 0) std::filesystem::remove_all(folder);
+    std::error_code error;
+    std::filesystem::current_path(folder.parent_path(), error);
+    if (!error) std::filesystem::remove_all(folder, error);
   }
 
   // A permanent string holding a copy of the text.
@@ -48,5 +51,5 @@ class FileTest : public testing::Test {
     return file_handles[static_cast<std::size_t>(file_number_entry(file_number))];
   }
 
-  std::string folder;
+  std::filesystem::path folder;
 };

@@ -1,6 +1,9 @@
 // File numbers, OPEN with its modes, access and lock clauses, binary GET, CLOSE and
 // KILL, on real files in a folder of the test's own.
+#ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -378,6 +381,7 @@ TEST_F(Sharing, LockClausesRefuseClashingOpens) {
     EXPECT_EQ(take_error(), static_cast<uint32_t>(c.error));
     EXPECT_EQ(file_number_entry(2) == -1, c.error != 0);
     const bool truncated = c.first.mode == kModeOutput || (c.error == 0 && c.second.mode == kModeOutput);
+    file_close_all();  // where the system enforces the locks, only then can the test read
     EXPECT_EQ(contents("shared.dat"), truncated ? "" : "contents") << "a refused OUTPUT truncates nothing";
   }
 }
@@ -390,6 +394,8 @@ TEST_F(Sharing, BinaryThatFellBackReadsOnly) {
   EXPECT_EQ(handle_of(2).writable, 0);
 }
 
+#ifndef _WIN32
+// On Windows the system itself keeps the sharing between processes.
 TEST_F(Sharing, HoldsAgainstAnotherProcess) {
   write_file("locked.dat", "secret");
   open_file("locked.dat", {kModeBinary, kNone, kLockReadWrite}, 1);
@@ -410,3 +416,4 @@ TEST_F(Sharing, HoldsAgainstAnotherProcess) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process was let in, or could not read plainly";
 }
+#endif

@@ -1,7 +1,7 @@
 // Recording, reporting and answering run-time errors, with the scripted platform.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <cstdlib>
 
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
@@ -53,7 +53,7 @@ TEST_P(CriticalErrorTest, ShowsSystemModalOkBoxThenExitsZero) {
   EXPECT_EXIT(
       {
         raise_error(c.number);
-        _exit(3);  // raise_error must not return for a critical number
+        std::_Exit(3);  // raise_error must not return for a critical number
       },
       testing::ExitedWithCode(0), c.expected);
 }
@@ -107,7 +107,7 @@ TEST_F(DialogTest, MemoryRegionErrorIsCriticalWithoutQuestion) {
   EXPECT_EXIT(
       {
         report(300, 41);
-        _exit(3);
+        std::_Exit(3);
       },
       testing::ExitedWithCode(0),
       "box title=\\[Critical Error #300\\] text=\\[Line:41\\\\nMemory region out of range\\] "

@@ -3,11 +3,12 @@
 // scenario ends the process, so each runs as a death test whose last words are checked.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/console/console_statements.h"
@@ -21,6 +22,7 @@
 #include "runtime/platform/platform.h"
 #include "runtime/platform/scripted.h"
 #include "runtime/strings/program_strings.h"
+#include "tests/support/death_messages.h"
 #include "tests/support/frame_taker.h"
 #include "tests/support/text_reader.h"
 
@@ -68,7 +70,7 @@ void start() {
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000) {
   for (int waited = 0; waited < timeout_ms; ++waited) {
     if (condition()) return true;
-    usleep(1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
   }
   return false;
 }
@@ -92,11 +94,11 @@ void press(int32_t code) {
 [[noreturn]] void fail(const char* reason) {
   fprintf(stderr, "FAILED: %s\n", reason);
   fflush(stderr);
-  _exit(3);
+  std::_Exit(3);
 }
 
 [[noreturn]] void wait_forever() {
-  for (;;) pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 TEST(ProgramEnd, ThePromptTakesTheBottomRowAndTheRestStays) {
@@ -111,13 +113,13 @@ TEST(ProgramEnd, ThePromptTakesTheBottomRowAndTheRestStays) {
         if (page->cursor_row != 25 || page->cursor_col != static_cast<int>(kPrompt.size()) + 1) {
           fail("the cursor is not right after the prompt");
         }
-        usleep(100000);
+        std::this_thread::sleep_for(std::chrono::microseconds(100000));
         if (shutdown_started.load() != 0) fail("ended without a key");
         fprintf(stderr, "prompt shown\n");
         press('k');
         wait_forever();
       },
-      testing::ExitedWithCode(0), "prompt shown\n(.|\n)*scripted exit 0");
+      testing::ExitedWithCode(0), texts_in_order({"prompt shown\n", "scripted exit 0"}));
 }
 
 TEST(ProgramEnd, KeysTypedBeforeEndDoNotAnswerThePrompt) {
@@ -128,13 +130,13 @@ TEST(ProgramEnd, KeysTypedBeforeEndDoNotAnswerThePrompt) {
         press(13);
         go_on = 1;
         if (!wait_until(prompt_on_page)) fail("no prompt");
-        usleep(200000);
+        std::this_thread::sleep_for(std::chrono::microseconds(200000));
         if (shutdown_started.load() != 0) fail("a key typed before END ended it");
         fprintf(stderr, "still waiting\n");
         press(' ');
         wait_forever();
       },
-      testing::ExitedWithCode(0), "still waiting\n(.|\n)*scripted exit 0");
+      testing::ExitedWithCode(0), texts_in_order({"still waiting\n", "scripted exit 0"}));
 }
 
 TEST(ProgramEnd, ThePromptShowsAfterTheProgramTookTheDisplay) {
@@ -156,7 +158,7 @@ TEST(ProgramEnd, ThePromptShowsAfterTheProgramTookTheDisplay) {
         press(' ');
         wait_forever();
       },
-      testing::ExitedWithCode(0), "prompt in a frame\n(.|\n)*scripted exit 0");
+      testing::ExitedWithCode(0), texts_in_order({"prompt in a frame\n", "scripted exit 0"}));
 }
 
 TEST(ProgramEnd, ClosingTheWindowDuringTheWaitExitsZero) {
@@ -170,7 +172,7 @@ TEST(ProgramEnd, ClosingTheWindowDuringTheWaitExitsZero) {
         if (!wait_until([] { return (threads_done.load() & 1) != 0; })) fail("the program did not park");
         wait_forever();
       },
-      testing::ExitedWithCode(0), "closing\n(.|\n)*scripted exit 0");
+      testing::ExitedWithCode(0), texts_in_order({"closing\n", "scripted exit 0"}));
 }
 
 }  // namespace

@@ -2,15 +2,17 @@
 // Every scenario ends the process, so each runs as a death test.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "runtime/frame/errors.h"
 #include "runtime/frame/events.h"
 #include "runtime/frame/low_memory.h"
 #include "runtime/frame/runtime.h"
 #include "runtime/platform/scripted.h"
+#include "tests/support/death_messages.h"
 
 using platform::BoxAnswer;
 
@@ -25,7 +27,7 @@ void start(void (*program)()) {
 }
 
 [[noreturn]] void wait_forever() {
-  for (;;) pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 // Statement 1 fails with error 9 on line 283; statement 2 fails with 5 on line 284.
@@ -52,7 +54,7 @@ void counting_program() {
 bool wait_until(const std::function<bool()>& condition) {
   for (int i = 0; i < 5000; ++i) {
     if (condition()) return true;
-    usleep(1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
   }
   return false;
 }
@@ -68,10 +70,10 @@ TEST(ErrorAnswers, YesContinuesWithTheNextStatement) {
         wait_forever();
       },
       testing::ExitedWithCode(0),
-      "continued after 284\n(.|\n)*"
-      "title=\\[Unhandled Error #9\\] text=\\[Line:283\\\\nSubscript out of range\\\\nContinue\\?\\] "
-      "buttons=yes_no modal=1\n"
-      "box title=\\[Unhandled Error #5\\] text=\\[Line:284\\\\nIllegal function call\\\\nContinue\\?\\]");
+      texts_in_order({"continued after 284\n",
+                      "title=[Unhandled Error #9] text=[Line:283\\nSubscript out of range\\nContinue?] "
+                      "buttons=yes_no modal=1\n"
+                      "box title=[Unhandled Error #5] text=[Line:284\\nIllegal function call\\nContinue?]"}));
 }
 
 TEST(ErrorAnswers, NoParksTheProgramAndTheShutdownExitsZero) {
@@ -79,11 +81,12 @@ TEST(ErrorAnswers, NoParksTheProgramAndTheShutdownExitsZero) {
       {
         scripted::queue_box_answer(BoxAnswer::no);
         start(two_failing_statements);
-        if (!wait_until([] { return shutdown_started.load() != 0; })) _exit(4);
+        if (!wait_until([] { return shutdown_started.load() != 0; })) std::_Exit(4);
         wait_forever();
       },
       testing::ExitedWithCode(0),
-      "title=\\[Unhandled Error #9\\][^\n]*\nscripted exit 0");
+      texts_in_order({"title=[Unhandled Error #9] text=[Line:283\\nSubscript out of range\\nContinue?] "
+                      "buttons=yes_no modal=1\nscripted exit 0"}));
   // (a program that went on would have raised a second box before the exit line)
 }
 
@@ -91,20 +94,20 @@ TEST(Pause, ProgramWaitsUntilAKeyClearsItThenParksAtShutdown) {
   EXPECT_EXIT(
       {
         start(counting_program);
-        if (!wait_until([] { return statements_run.load() > 5; })) _exit(4);
+        if (!wait_until([] { return statements_run.load() > 5; })) std::_Exit(4);
         pause_request = 1;
         event_pending = 1;
-        usleep(50000);
+        std::this_thread::sleep_for(std::chrono::microseconds(50000));
         const int paused_at = statements_run.load();
-        usleep(100000);
-        if (statements_run.load() > paused_at + 1) _exit(5);  // still running while paused
+        std::this_thread::sleep_for(std::chrono::microseconds(100000));
+        if (statements_run.load() > paused_at + 1) std::_Exit(5);  // still running while paused
         pause_request = 0;  // the next key press
-        if (!wait_until([&] { return statements_run.load() > paused_at + 5; })) _exit(6);
+        if (!wait_until([&] { return statements_run.load() > paused_at + 5; })) std::_Exit(6);
         pause_request = 1;
         event_pending = 1;
-        usleep(50000);
+        std::this_thread::sleep_for(std::chrono::microseconds(50000));
         exit_requested = 1;  // the window's close button, while paused
-        if (!wait_until([] { return (threads_done.load() & 1) != 0; })) _exit(7);
+        if (!wait_until([] { return (threads_done.load() & 1) != 0; })) std::_Exit(7);
         wait_forever();
       },
       testing::ExitedWithCode(0), "scripted exit 0");
@@ -119,7 +122,7 @@ TEST(UpdateThread, KeepsTheTickCountInLowMemory) {
           return low_memory_byte(kTickCount).load() | low_memory_byte(kTickCount + 1).load() << 8 |
                  low_memory_byte(kTickCount + 2).load() << 16;
         };
-        if (!wait_until([&] { return ticks() >= 65520; })) _exit(4);
+        if (!wait_until([&] { return ticks() >= 65520; })) std::_Exit(4);
         stop_request = 1;
         wait_forever();
       },

@@ -4,9 +4,10 @@
 // process, so each runs as a death test.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "runtime/frame/events.h"
 #include "runtime/frame/low_memory.h"
@@ -36,13 +37,13 @@ void start() {
 bool wait_until(const std::function<bool()>& condition) {
   for (int i = 0; i < 5000; ++i) {
     if (condition()) return true;
-    usleep(1000);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
   }
   return false;
 }
 
 [[noreturn]] void wait_forever() {
-  for (;;) pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 int flags() { return low_memory_byte(kBiosKeyFlags1).load(); }
@@ -56,11 +57,11 @@ TEST(KeyboardRuntime, StartUpReadsTheLocksAndTheUpdateThreadFollowsThem) {
         state.caps_lock_on = true;
         scripted::set_key_state(state);
         start();
-        if (flags() != 0x40) _exit(4);
+        if (flags() != 0x40) std::_Exit(4);
         state.caps_lock_on = false;
         state.num_lock_on = true;
         scripted::set_key_state(state);
-        if (!wait_until([] { return flags() == 0x20; })) _exit(5);
+        if (!wait_until([] { return flags() == 0x20; })) std::_Exit(5);
         stop_request = 1;
         wait_forever();
       },
@@ -71,15 +72,15 @@ TEST(KeyboardRuntime, PauseHoldsTheProgramUntilTheNextKeyPress) {
   EXPECT_EXIT(
       {
         start();
-        if (!wait_until([] { return statements_run.load() > 5; })) _exit(4);
+        if (!wait_until([] { return statements_run.load() > 5; })) std::_Exit(4);
         key_down(keys::kPause);
         key_up(keys::kPause);
-        usleep(50000);
+        std::this_thread::sleep_for(std::chrono::microseconds(50000));
         const int paused_at = statements_run.load();
-        usleep(100000);
-        if (statements_run.load() > paused_at + 1) _exit(5);
+        std::this_thread::sleep_for(std::chrono::microseconds(100000));
+        if (statements_run.load() > paused_at + 1) std::_Exit(5);
         key_down('x');
-        if (!wait_until([&] { return statements_run.load() > paused_at + 5; })) _exit(6);
+        if (!wait_until([&] { return statements_run.load() > paused_at + 5; })) std::_Exit(6);
         key_down(keys::kBreak);  // the stop: the update thread ends the process
         wait_forever();
       },

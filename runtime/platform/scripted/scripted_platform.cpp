@@ -129,7 +129,21 @@ void sleep_ms(uint32_t delay_ms) {
   }
   if (state().sleep_advances.load()) state().clock_ms.fetch_add(delay_ms);
   // A tenth of the asked time for real: other threads run, tests stay quick.
+#ifdef _WIN32
+  // Windows sleeps whole milliseconds, and a shorter sleep gives nothing away: the tenths
+  // are owed until they make one.
+  thread_local uint32_t owed_us = 0;
+  owed_us += delay_ms * 100;
+  if (owed_us < 1000) {
+    std::this_thread::yield();
+    return;
+  }
+  const uint32_t pause_ms = owed_us / 1000;
+  owed_us %= 1000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+#else
   std::this_thread::sleep_for(std::chrono::microseconds(delay_ms * 100));
+#endif
 }
 
 void start_thread(void (*entry)()) { std::thread(entry).detach(); }

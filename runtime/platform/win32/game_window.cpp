@@ -1,8 +1,8 @@
-// The game window as Windows shows it: the toolkit creates it with a border that can be
-// dragged and a maximize button, and shows it at once; its size is the frame's, so both
-// go before it is first shown: a window-creation hook, armed just before the toolkit
-// creates the window, takes them away. The icons come from the program's resources
-// (GLUT_ICON, which the toolkit's window class names too), in the sizes Windows asks for.
+// The game window as Windows shows it. A window-creation hook, armed just before the
+// toolkit creates the window, puts the window hook in place before the window's first
+// message, so that the hook sees everything the toolkit sees, and gives the window its
+// icons: the program's GLUT_ICON resource (which the toolkit's window class names too)
+// in the sizes Windows asks for, not one size scaled.
 #include <windows.h>
 
 #include <atomic>
@@ -38,10 +38,9 @@ LRESULT CALLBACK on_creation(int code, WPARAM wparam, LPARAM lparam) {
     char class_name[16] = {};
     GetClassNameA(window, class_name, sizeof class_name);
     if (create->lpcs->hwndParent == nullptr && std::strcmp(class_name, "FREEGLUT") == 0) {
-      const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-      SetWindowLongPtrA(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
-      set_icons(window);
       created.store(window, std::memory_order_release);
+      win32::hook_window(window);
+      set_icons(window);
       UnhookWindowsHookEx(creation_hook);
       creation_hook = nullptr;
       return 0;
@@ -65,8 +64,8 @@ void window_prepare_map(int, int) {
   creation_hook = SetWindowsHookExA(WH_CBT, on_creation, nullptr, GetCurrentThreadId());
 }
 
-// The window has no border to drag and no maximize button: its size changes only when
-// the game asks for one.
+// The window has no border to drag and no maximize button (the hook keeps them off):
+// its size changes only when the game asks for one.
 void window_fix_size(int, int) {}
 
 bool window_size_now(int* width, int* height) {

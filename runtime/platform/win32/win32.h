@@ -10,6 +10,10 @@ namespace win32 {
 // The game window once the toolkit has created it; null before. Any thread.
 HWND game_window();
 
+// Puts the window hook in place on the toolkit's window, as it is created. Window
+// thread.
+void hook_window(HWND window);
+
 // The system timer period the process asked for at its start, in milliseconds; 0 when
 // the system refused.
 uint32_t timer_period_ms();

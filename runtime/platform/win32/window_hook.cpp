@@ -1,9 +1,12 @@
-// The window hook: the toolkit's window procedure subclassed. The close message (close
-// button, Alt+F4, the taskbar) asks for the orderly end and does not reach the toolkit,
-// which would destroy the window; Pause and Ctrl+Break, which the toolkit drops (and
-// whose releases it would report as characters), become hook keys, queued in the order
-// of the messages, so they come before any key the toolkit reports later. Key messages
-// also refresh the key-state snapshot the other threads read.
+// The window hook: the toolkit's window procedure subclassed from the window's
+// creation on. The close message (close button, Alt+F4, the taskbar) asks for the
+// orderly end and does not reach the toolkit, which would destroy the window; Pause and
+// Ctrl+Break, which the toolkit drops (and whose releases it would report as
+// characters), become hook keys, queued in the order of the messages, so they come
+// before any key the toolkit reports later. Key messages also refresh the key-state
+// snapshot the other threads read. The window's size is the frame's: the hook keeps
+// the border that could be dragged and the maximize button off the window, whatever
+// style the toolkit gives it.
 #include <windows.h>
 
 #include <deque>
@@ -24,6 +27,8 @@ bool break_held = false;
 // Ctrl+Break is translated into the character 3 as well, which the toolkit would
 // report as Ctrl+C.
 bool break_character_due = false;
+
+constexpr DWORD kResizable = WS_THICKFRAME | WS_MAXIMIZEBOX;
 
 void queue(HookKey key) { pending.push_back(key); }
 
@@ -79,6 +84,11 @@ LRESULT CALLBACK hook_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         return 0;
       }
       break;
+    case WM_STYLECHANGING:
+      if (wparam == static_cast<WPARAM>(GWL_STYLE)) {
+        reinterpret_cast<STYLESTRUCT*>(lparam)->styleNew &= ~static_cast<DWORD>(kResizable);
+      }
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       // Windows brings the thread's key state up to date when the focus moves.
@@ -91,13 +101,8 @@ LRESULT CALLBACK hook_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
 
 }  // namespace
 
-void window_hook_attach() {
-  const HWND window = win32::game_window();
-  if (window == nullptr || toolkit_procedure != nullptr) return;
-  win32::key_state_refresh();
-  toolkit_procedure = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_procedure)));
-}
+// The hook has been in place since the window's creation.
+void window_hook_attach() { win32::key_state_refresh(); }
 
 // Every queued key came in a message before the toolkit's current key, if there is one.
 HookKey window_hook_poll(const ToolkitKey*) {
@@ -110,3 +115,14 @@ HookKey window_hook_poll(const ToolkitKey*) {
 bool window_close_requested() { return close_requested; }
 
 }  // namespace platform
+
+namespace win32 {
+
+void hook_window(HWND window) {
+  platform::toolkit_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(platform::hook_procedure)));
+  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  SetWindowLongPtrA(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(platform::kResizable));
+}
+
+}  // namespace win32
