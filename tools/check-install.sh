@@ -4,6 +4,8 @@
 #   --help and --version and otherwise says that there is no display, the desktop entry
 #   and the AppStream metainfo validate and agree, every icon size is a PNG of that
 #   size, the manual page is there.
+# - A copy of the tree without debian/ configures, with the version and date given to
+#   CMake or else a default and a warning.
 # - The Debian package, built as the README says (dpkg-buildpackage -us -uc -b) in a
 #   copy of the source tree, since it writes its output next to the tree: lintian
 #   passes it, it holds exactly the expected files with the expected fields, and,
@@ -48,6 +50,8 @@ prefix=$work/prefix
 
 # What debian/changelog says, which everything else must repeat.
 package_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+# dpkg leaves the epoch out of file names.
+file_version=${package_version#*:}
 version=$(sed -e 's/^[0-9]*://' -e 's/-[^-]*$//' <<<"$package_version")
 release_date=$(date -u -d "$(dpkg-parsechangelog -l debian/changelog -S Date | cut -d' ' -f2-4)" +%F)
 
@@ -132,18 +136,44 @@ copy_tree() {  # destination
     tar --exclude='./build*' --exclude='./obj-*' --exclude='./fuzz-*' -cf - . | tar -C "$1" -xf -
   fi
 }
+# A tree without debian/ (a packager's own packaging instead) still configures: with the
+# version and date given to CMake, or else with a default and a warning that says so.
+configure_bare() {  # the metainfo's expected release, whether a warning is expected, cmake arguments...
+  local expected=$1 warns=$2 folder=$work/bare
+  shift 2
+  rm -rf "$folder" "$folder.log"
+  { copy_tree "$folder/src" && rm -r "$folder/src/debian"; } || return 1
+  SOURCE_DATE_EPOCH=1700000000 cmake -G Ninja -S "$folder/src" -B "$folder/build" \
+    -DRAVOK_TESTS=OFF -DRAVOK_BENCH=OFF "$@" >"$folder.log" 2>&1 || { tail -n 20 "$folder.log"; return 1; }
+  same "$expected" "$(grep -o '<release [^>]*>' "$folder/build/packaging/$app_id.metainfo.xml")" ||
+    return 1
+  local warned=no
+  grep -q 'debian/changelog is missing' "$folder.log" && warned=yes
+  same "$warns" "$warned" || { cat "$folder.log"; return 1; }
+}
+check "a tree without debian/ configures with the version and date given to CMake" \
+  configure_bare '<release version="2.3.4" date="2031-02-03"/>' no \
+  -DRAVOK_VERSION=2.3.4 -DRAVOK_RELEASE_DATE=2031-02-03
+check "a tree without debian/ configures without them: version unknown, the build's date" \
+  configure_bare '<release version="unknown" date="2023-11-14"/>' yes
+
+deb=$work/first/ravok_${file_version}_$(dpkg --print-architecture).deb
+# Without the package every check below would be skipped: a build that did not write it
+# has failed.
 build_package() {  # folder to build in; the log goes next to it
   copy_tree "$1" || return 1
   (cd "$1" && dpkg-buildpackage -us -uc -b) >"$1.log" 2>&1 || { tail -n 40 "$1.log"; return 1; }
+  [ -f "$deb" ] || { echo "no $(basename "$deb") among: $(ls "$(dirname "$1")" | tr '\n' ' ')"; return 1; }
 }
 started=$SECONDS
 check "dpkg-buildpackage -us -uc -b builds the package in a copy of the tree" \
   build_package "$work/first/ravok"
 echo "     (the build took $((SECONDS - started)) s)"
-deb=$work/first/ravok_${package_version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || finish
+# lintian's temporary files go where the script removes them.
+mkdir -p "$work/tmp"
 check "lintian --fail-on error,warning passes the package and its debug symbols" \
-  lintian --fail-on error,warning "$work/first/ravok_${package_version}_"*.changes
+  env TMPDIR="$work/tmp" lintian --fail-on error,warning "$work/first/ravok_${file_version}_"*.changes
 
 field() { dpkg-deb --field "$deb" "$1"; }
 check "the package is named ravok" same ravok "$(field Package)"
@@ -246,7 +276,7 @@ again() {
     { tail -n 40 "$work/second.log"; return 1; }
   local name
   for name in ravok ravok-dbgsym; do
-    name=${name}_${package_version}_$(dpkg --print-architecture).deb
+    name=${name}_${file_version}_$(dpkg --print-architecture).deb
     cmp "$work/first/$name" "$work/second/$name" || return 1
   done
 }

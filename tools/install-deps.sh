@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
+  libglu1-mesa-dev libgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth faketime openbox i3-wm weston xwayland
   desktop-file-utils appstream dpkg-dev file
@@ -30,6 +30,24 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
+
+# freeglut's development files: libglut-dev where the release has it, else the older
+# freeglut3-dev (Ubuntu 22.04). Either installed will do: on Debian 12 freeglut3-dev is
+# a transitional package that brings libglut-dev.
+glut_installed() {
+  dpkg-query -W -f='${Status}' libglut-dev freeglut3-dev 2>/dev/null | grep -q "install ok installed"
+}
+if ! glut_installed; then
+  if [ $updated -eq 0 ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
+  if apt-cache show libglut-dev >/dev/null 2>&1; then
+    apt_install libglut-dev
+  else
+    apt_install freeglut3-dev
+  fi
+fi
 
 # clang's sanitizer and fuzzer runtime: the unversioned package where the release has
 # one, else the one that matches the installed clang.

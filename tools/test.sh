@@ -3,8 +3,8 @@
 # same unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded unit tests built with ThreadSanitizer, the fuzz targets for a bounded time,
 # the end-to-end tests of the real binaries under Xvfb, the game's robustness runs (the
-# window closed at random moments, a key flood, Pause and Break), and the installed files
-# and the Debian package.
+# window closed at random moments, a key flood, Pause and Break, the X server killed),
+# and the installed files and the Debian package.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh || exit 1
@@ -83,7 +83,7 @@ trap 'kill "$builds_pid" 2>/dev/null' EXIT
 
 # The robustness runs have a pass of their own, verbose: each prints its seed
 # (RAVOK_SEED=N replays it) and its figures.
-robust='CloseAtAnyMoment|KeyFlood|PauseAndBreak'
+robust='CloseAtAnyMoment|KeyFlood|PauseAndBreak|XServerLost'
 
 phase "end-to-end tests (Xvfb)"
 run_ctest e2e build -L e2e -E "$robust" --xvfb

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,15 @@ std::string write_config(const std::string& text) {
   return written == static_cast<ssize_t>(text.size()) ? path : "";
 }
 
+// A private folder for the window manager's own files (i3's socket and log, weston's
+// socket), removed at the end whatever became of the manager.
+std::string private_runtime_dir() {
+  char dir[] = "/tmp/ravok-wm-run-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return "";
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  return dir;
+}
+
 }  // namespace
 
 Desktop::Desktop(Manager manager, int width, int height) {
@@ -59,6 +69,7 @@ Desktop::Desktop(Manager manager, int width, int height) {
       std::string text = "# i3 config file (v4)\nfont pango:monospace 8\ndefault_border none\n";
       if (manager == Manager::i3_tiled) text += "for_window [class=\"Ravok\"] floating disable, border none\n";
       config_ = write_config(text);
+      runtime_dir_ = private_runtime_dir();
       argv = {"/usr/bin/i3", "-c", config_};
       break;
     }
@@ -75,16 +86,47 @@ Desktop::Desktop(Manager manager, int width, int height) {
 }
 
 Desktop::~Desktop() {
+  // SIGTERM first: i3 and weston then remove their sockets and weston its X server's
+  // lock file; SIGKILL would leave them behind.
+  if (manager_) manager_->terminate(3000);
   manager_.reset();
-  if (server_ > 0) {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-  }
+  kill_server(SIGTERM);
+  // What a server or compositor that ended otherwise left behind.
+  remove_server_files();
   if (!config_.empty()) std::remove(config_.c_str());
   if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
 }
 
 pid_t Desktop::manager_pid() const { return manager_ ? manager_->started_pid() : -1; }
+
+void Desktop::kill_server(int signal) {
+  if (server_ <= 0) return;
+  kill(server_, signal);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  remove_server_files();
+}
+
+void Desktop::note_server_files(const std::string& number) {
+  for (const std::string& path : {"/tmp/.X" + number + "-lock", "/tmp/.X11-unix/X" + number}) {
+    struct stat about {};
+    if (lstat(path.c_str(), &about) == 0) {
+      server_files_.push_back({path, about.st_dev, about.st_ino, about.st_ctim});
+    }
+  }
+}
+
+void Desktop::remove_server_files() {
+  for (const ServerFile& file : server_files_) {
+    struct stat now {};
+    if (lstat(file.path.c_str(), &now) == 0 && now.st_dev == file.device &&
+        now.st_ino == file.inode && now.st_ctim.tv_sec == file.changed.tv_sec &&
+        now.st_ctim.tv_nsec == file.changed.tv_nsec) {
+      std::remove(file.path.c_str());
+    }
+  }
+  server_files_.clear();
+}
 
 bool Desktop::start_server(int width, int height) {
   int fds[2];
@@ -120,6 +162,7 @@ bool Desktop::start_server(int width, int height) {
     return false;
   }
   number.erase(number.find('\n'));
+  note_server_files(number);
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return true;
 }
@@ -129,11 +172,9 @@ bool Desktop::start_weston(int width, int height) {
     problem_ = "weston is not installed";
     return false;
   }
-  char dir[] = "/tmp/ravok-wayland-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return false;
-  runtime_dir_ = dir;
+  runtime_dir_ = private_runtime_dir();
+  if (runtime_dir_.empty()) return false;
   const std::string log = runtime_dir_ + "/weston.log";
-  setenv("XDG_RUNTIME_DIR", dir, 1);
   manager_ = std::make_unique<Child>(std::vector<std::string>{
       "/usr/bin/weston", "--backend=headless-backend.so", "--xwayland", "--socket=ravok-test",
       "--width=" + std::to_string(width), "--height=" + std::to_string(height),
@@ -146,7 +187,9 @@ bool Desktop::start_weston(int width, int height) {
     while (std::getline(file, line)) {
       const std::size_t at = line.find(said);
       if (at == std::string::npos) continue;
-      setenv("DISPLAY", line.substr(at + said.size()).c_str(), 1);
+      const std::string display = line.substr(at + said.size());
+      note_server_files(display.substr(display.find(':') + 1));
+      setenv("DISPLAY", display.c_str(), 1);
       return true;
     }
     usleep(50000);

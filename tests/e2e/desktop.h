@@ -5,9 +5,11 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/x_session.h"
 
@@ -31,16 +33,31 @@ class Desktop {
   // Why it is not ready.
   const std::string& problem() const { return problem_; }
   pid_t manager_pid() const;
+  // Kills the X server with the signal (the game's server going away under it) and
+  // removes the socket (and lock file) that a server killed outright leaves in /tmp.
+  void kill_server(int signal);
 
  private:
   bool start_server(int width, int height);
   bool start_weston(int width, int height);
   bool wait_for_manager();
 
+  // The X server's socket and lock file in /tmp, as they were once it was up; removed
+  // at the end only if they are still the same files (the server ended without doing so).
+  void note_server_files(const std::string& number);
+  void remove_server_files();
+
   pid_t server_ = -1;
+  struct ServerFile {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    timespec changed;  // with device and inode: still the same file
+  };
+  std::vector<ServerFile> server_files_;
   std::unique_ptr<Child> manager_;
   std::string config_;  // a configuration file of the test's, removed at the end
-  std::string runtime_dir_;  // the compositor's, removed at the end
+  std::string runtime_dir_;  // the window manager's, removed at the end
   bool ready_ = false;
   std::string problem_;
 };

@@ -121,7 +121,8 @@ inline std::vector<uint32_t> frame_of(const std::vector<uint32_t>& pixels, int w
 // A started game and its window.
 class Game {
  public:
-  explicit Game(XSession& x, GameClock clock = {}) : x_(x) {
+  // With a stderr_path the game's standard error goes to that file.
+  explicit Game(XSession& x, GameClock clock = {}, const std::string& stderr_path = "") : x_(x) {
     std::vector<std::string> argv;
     if (clock.speed > 1 || clock.movable) {
       const std::string library = faketime_library();
@@ -142,7 +143,7 @@ class Game {
       }
     }
     argv.push_back(RAVOK_BINARY);
-    process_ = std::make_unique<Child>(argv);
+    process_ = std::make_unique<Child>(argv, false, stderr_path);
   }
 
   ~Game() {

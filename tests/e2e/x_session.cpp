@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -207,11 +208,15 @@ Window XSession::focused_window() {
   return focus;
 }
 
-Child::Child(const std::vector<std::string>& argv, bool capture_stdout) {
+Child::Child(const std::vector<std::string>& argv, bool capture_stdout,
+             const std::string& stderr_path) {
   int out[2] = {-1, -1};
   if (capture_stdout && pipe(out) != 0) out[0] = out[1] = -1;
   pid_ = fork();
   if (pid_ == 0) {
+    if (!stderr_path.empty() && std::freopen(stderr_path.c_str(), "w", stderr) == nullptr) {
+      _exit(127);
+    }
     if (out[1] >= 0) {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
@@ -249,6 +254,12 @@ std::optional<int> Child::wait_exit(int timeout_ms) {
     usleep(1000);
   }
   return std::nullopt;
+}
+
+void Child::terminate(int timeout_ms) {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  wait_exit(timeout_ms);
 }
 
 std::optional<std::string> Child::read_line(int timeout_ms) {

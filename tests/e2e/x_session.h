@@ -63,11 +63,16 @@ class XSession {
 // A started program; the destructor kills it if it is still running.
 class Child {
  public:
-  // With capture_stdout the program's standard output comes through a pipe.
-  explicit Child(const std::vector<std::string>& argv, bool capture_stdout = false);
+  // With capture_stdout the program's standard output comes through a pipe; with a
+  // stderr_path its standard error goes to that file.
+  explicit Child(const std::vector<std::string>& argv, bool capture_stdout = false,
+                 const std::string& stderr_path = "");
   ~Child();
   // The exit status (as waitpid gives it) once the process ended within timeout_ms.
   std::optional<int> wait_exit(int timeout_ms);
+  // Asks a program that cleans up after itself on SIGTERM to end, and waits up to
+  // timeout_ms for it (the destructor kills it if it is still running).
+  void terminate(int timeout_ms);
   // The next line of the captured output, without its line feed, once one arrived
   // within timeout_ms; none at a timeout or at the end of the output.
   std::optional<std::string> read_line(int timeout_ms);

@@ -6,9 +6,11 @@
 // adds them on the toolkit's connection, in order before the map, and then maps.
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "runtime/platform/x11/game_window.h"
 #include "runtime/platform/platform.h"
@@ -43,9 +45,17 @@ void set_fixed_size(Display* display, Window window, int width, int height) {
 
 }  // namespace
 
-extern "C" int XMapWindow(Display* display, Window window) {
+// Default visibility: the toolkit's call binds to it only if the executable exports it,
+// and a build with hidden visibility would otherwise quietly map the window bare.
+extern "C" __attribute__((visibility("default"))) int XMapWindow(Display* display, Window window) {
   using MapWindow = int (*)(Display*, Window);
   static const auto real_map = reinterpret_cast<MapWindow>(dlsym(RTLD_NEXT, "XMapWindow"));
+  if (real_map == nullptr) {
+    // Not mapping would leave the toolkit waiting for the map for ever.
+    std::fprintf(stderr, "%s: Xlib's XMapWindow was not found, so no window can open\n",
+                 program_invocation_short_name);
+    platform::exit_process(1);
+  }
   if (map_armed.load(std::memory_order_acquire) && pthread_equal(armed_thread, pthread_self())) {
     map_armed.store(false, std::memory_order_relaxed);
     game_display = display;
@@ -54,7 +64,7 @@ extern "C" int XMapWindow(Display* display, Window window) {
     x11::set_identity(display, window);
     set_fixed_size(display, window, armed_width, armed_height);
   }
-  return real_map != nullptr ? real_map(display, window) : 0;
+  return real_map(display, window);
 }
 
 namespace x11 {
@@ -66,6 +76,7 @@ Window game_window() { return published_window.load(std::memory_order_relaxed); 
 namespace platform {
 
 void window_prepare_map(int width, int height) {
+  x11::install_error_handler();  // the toolkit's connection is open now
   armed_thread = pthread_self();
   armed_width = width;
   armed_height = height;

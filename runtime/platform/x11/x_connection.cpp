@@ -2,11 +2,17 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <errno.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "runtime/display/icon_picture.h"
+#include "runtime/platform/platform.h"
 
 namespace x11 {
 
@@ -16,6 +22,26 @@ namespace {
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 
 int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+std::atomic<bool> connection_lost{false};
+
+// Xlib calls this on the thread that found a connection broken, and ends the process
+// with exit() when it returns: static destructors and the toolkit's and GL's teardown
+// would then run while other threads are still inside Xlib or GL. So the first thread
+// to get here says so and leaves at once. Every connection breaks with the server, so
+// others follow; they say nothing and leave it to the first, unless its flush blocks.
+int connection_lost_handler(Display*) {
+  if (connection_lost.exchange(true, std::memory_order_relaxed)) {
+    sleep(2);
+    _exit(1);
+  }
+  // writev, not stdio: a thread stopped inside stdio may hold its lock.
+  static const char kLost[] = ": the connection to the X server was lost\n";
+  iovec line[] = {{program_invocation_short_name, std::strlen(program_invocation_short_name)},
+                  {const_cast<char*>(kLost), sizeof kLost - 1}};
+  [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 2);
+  platform::exit_process(1);
+}
 
 void set_class(Display* display, Window window) {
   char instance[] = "ravok";
@@ -42,7 +68,10 @@ void set_icon(Display* display, Window window) {
 
 void install_error_handler() {
   static std::once_flag once;
-  std::call_once(once, [] { XSetErrorHandler(ignore_error); });
+  std::call_once(once, [] {
+    XSetErrorHandler(ignore_error);
+    XSetIOErrorHandler(connection_lost_handler);
+  });
 }
 
 Display* open_display() {

@@ -5,8 +5,10 @@
 
 namespace x11 {
 
-// Installs, once per process, an error handler that logs nothing and keeps the process
-// alive (Xlib's default handler exits on any protocol error).
+// Installs, once per process, Xlib's handlers for every connection, the toolkit's too:
+// a protocol error is ignored (Xlib's default would exit), and a connection that breaks,
+// because the X server went away, ends the process at once with exit code 1 and one
+// line on standard error.
 void install_error_handler();
 
 // Opens a connection to the display named by DISPLAY; null when there is none.
