@@ -4,12 +4,15 @@
 # threaded unit tests built with ThreadSanitizer, the fuzz targets for a bounded time,
 # the end-to-end tests of the real binaries under Xvfb, the game's robustness runs (the
 # window closed at random moments, a key flood, Pause and Break, the X server killed),
-# and the installed files and the Debian package.
+# the installed files and the Debian package; then the Windows build (mingw-w64) and
+# its tests under Wine: the unit tests, and the game on a bare X server and under
+# openbox.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh || exit 1
+tools/install-deps.sh g++-mingw-w64-x86-64 wine wine64 fonts-wine zip unzip x11-utils || exit 1
 
 jobs=$(nproc)
+ctest_runner=()
 summary=()
 failed=0
 total_passed=0
@@ -26,15 +29,19 @@ phase() {
   echo "== $1"
 }
 
-run_ctest() {  # name, build dir, ctest arguments...
+# A virtual X server of its own for a command; with a window manager (openbox) on it
+# when RAVOK_DESKTOP=openbox.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
+
+run_ctest() {  # name, build dir, ctest arguments... [--xvfb]
   local name=$1 dir=$2
   shift 2
-  local log runner=()
+  local log runner=("${ctest_runner[@]}")
   log=$(mktemp)
   if [ "${*: -1}" = "--xvfb" ]; then
     set -- "${@:1:$#-1}"
     # A server of its own; one test at a time, since they share its keyboard focus.
-    runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
+    runner=("${xvfb[@]}" "${runner[@]}")
     set -- "$@" -j 1
   else
     set -- "$@" -j "${ctest_jobs:-$jobs}"
@@ -79,7 +86,12 @@ sanitizer_builds() {
 builds_log=$(mktemp)
 nice -n 19 bash -c "$(declare -f sanitizer_builds); jobs=$jobs; sanitizer_builds" >"$builds_log" 2>&1 &
 builds_pid=$!
-trap 'kill "$builds_pid" 2>/dev/null' EXIT
+# The Windows build likewise: its libraries from Debian's sources, the game and the test
+# programs.
+windows_log=$(mktemp)
+nice -n 19 tools/build-windows.sh >"$windows_log" 2>&1 &
+windows_pid=$!
+trap 'kill "$builds_pid" "$windows_pid" 2>/dev/null' EXIT
 
 # The robustness runs have a pass of their own, verbose: each prints its seed
 # (RAVOK_SEED=N replays it) and its figures.
@@ -131,6 +143,35 @@ if [ -x tools/run-fuzzers.sh ]; then
     summary+=("fuzz: FAILED")
     failed=1
   fi
+fi
+
+phase "Windows build (started in the background)"
+if wait "$windows_pid"; then
+  rm -f "$windows_log"
+  # A Wine prefix of this run's own, removed at the end. Each pass has its own X server
+  # and a Wine server for it (tools/windows/wine-session).
+  wine_home=$(mktemp -d)
+  export WINEPREFIX=$wine_home/prefix
+  trap 'kill "$builds_pid" "$windows_pid" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$wine_home"' EXIT
+
+  phase "Windows unit tests under Wine"
+  # Each test is a Windows process of its own; starting one takes Wine a good part of
+  # a second, mostly waiting: twice as many at a time as there are cores.
+  ctest_runner=("${xvfb[@]}" tools/windows/wine-session) ctest_jobs=$((jobs * 2)) \
+    run_ctest "windows unit (Wine)" build-windows/cross -L unit
+
+  phase "Windows game under Wine (bare X server, then openbox)"
+  ctest_runner=(tools/windows/wine-session) run_ctest "windows game (Wine)" build -L wine --xvfb
+  ctest_runner=(tools/windows/with-openbox tools/windows/wine-session) RAVOK_WINE_DESKTOP=openbox \
+    run_ctest "windows game (Wine, openbox)" build -L wine --xvfb
+  wineserver -k 2>/dev/null
+  rm -rf "$wine_home"
+else
+  tail -n 60 "$windows_log"
+  echo "the Windows build failed (log above)"
+  summary+=("windows: BUILD FAILED")
+  total_failed=$((total_failed + 1))
+  failed=1
 fi
 
 phase "summary"

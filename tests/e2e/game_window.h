@@ -121,8 +121,11 @@ inline std::vector<uint32_t> frame_of(const std::vector<uint32_t>& pixels, int w
 // A started game and its window.
 class Game {
  public:
-  // With a stderr_path the game's standard error goes to that file.
-  explicit Game(XSession& x, GameClock clock = {}, const std::string& stderr_path = "") : x_(x) {
+  // With a stderr_path the game's standard error goes to that file. The program is the
+  // Linux game unless another command line is given (the Windows game under Wine).
+  explicit Game(XSession& x, GameClock clock = {}, const std::string& stderr_path = "",
+                const std::vector<std::string>& program = {RAVOK_BINARY})
+      : x_(x) {
     std::vector<std::string> argv;
     if (clock.speed > 1 || clock.movable) {
       const std::string library = faketime_library();
@@ -142,7 +145,7 @@ class Game {
         argv.push_back("FAKETIME=+0 x" + std::to_string(clock.speed));
       }
     }
-    argv.push_back(RAVOK_BINARY);
+    argv.insert(argv.end(), program.begin(), program.end());
     process_ = std::make_unique<Child>(argv, false, stderr_path);
   }
 

@@ -201,6 +201,11 @@ void XSession::request_close(Window window) {
   send_to_root(display_, window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0});
 }
 
+void XSession::request_activation(Window window) {
+  send_to_root(display_, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0, 0, 0});
+  XSync(display_, False);
+}
+
 Window XSession::focused_window() {
   Window focus = 0;
   int revert = 0;

@@ -52,6 +52,9 @@ class XSession {
   // window states (for example "_NET_WM_STATE_FULLSCREEN"), and to close a window.
   void request_state(Window window, bool add, const char* state, const char* other = nullptr);
   void request_close(Window window);
+  // What a pager or a click on the window asks of an EWMH window manager: to activate
+  // (raise and focus) it.
+  void request_activation(Window window);
   // The window that has the keyboard focus.
   Window focused_window();
   Display* display() { return display_; }
