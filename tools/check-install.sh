@@ -66,9 +66,13 @@ run_bare() {
   status=$?
   err=$(cat "$work/stderr")
 }
+# The version on the first line, then the copyright notice and the license.
 answers_version() {
   run_bare "$1" --version
-  same "0 ravok $version ''" "$status $out '$err'"
+  same "0 ravok $version ''" "$status $(head -1 <<<"$out") '$err'" &&
+    grep -q '^Copyright (C) 2026 The Ravok Team$' <<<"$out" &&
+    grep -q 'GNU GPL version 2 or later' <<<"$out" ||
+    { echo "said: $out"; return 1; }
 }
 answers_help() {
   run_bare "$1" --help
@@ -95,7 +99,7 @@ check "the game, its icons and its manual page build" \
 check "cmake --install into a temporary prefix" cmake --install "$build" --prefix "$prefix"
 [ "$failures" -eq 0 ] || finish
 
-check "bin/ravok --version prints 'ravok $version', no display needed" answers_version "$prefix/bin/ravok"
+check "bin/ravok --version prints 'ravok $version' and the license, no display needed" answers_version "$prefix/bin/ravok"
 check "bin/ravok --help prints the usage, no display needed" answers_help "$prefix/bin/ravok"
 check "bin/ravok runs and reports the missing display" no_display "$prefix/bin/ravok"
 check "the manual page is installed in section 6" test -s "$prefix/share/man/man6/ravok.6"
@@ -123,6 +127,8 @@ check "the metainfo names the desktop entry" \
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo"
 check "the metainfo's release is the changelog's version and date" metainfo_release "$metainfo"
 check "the metainfo names no address" bash -c "! grep -E 'https?://' '$metainfo'"
+check "the metainfo's license is the GPL, version 2 or later" \
+  grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo"
 
 # The package. The copy holds what git tracks plus new files it does not ignore, so
 # that local changes are built too but no build folder is.
@@ -209,7 +215,7 @@ check "dpkg-deb --contents lists exactly the expected files" \
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-check "/usr/games/ravok --version prints 'ravok $version', no display needed" \
+check "/usr/games/ravok --version prints 'ravok $version' and the license, no display needed" \
   answers_version "$root/usr/games/ravok"
 check "/usr/games/ravok --help prints the usage, no display needed" \
   answers_help "$root/usr/games/ravok"

@@ -9,7 +9,8 @@
 # openbox.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh g++-mingw-w64-x86-64 wine wine64 fonts-wine zip unzip x11-utils || exit 1
+tools/install-deps.sh g++-mingw-w64-x86-64 wine wine64 fonts-wine zip unzip x11-utils \
+  libxml2-utils || exit 1
 
 jobs=$(nproc)
 ctest_runner=()
@@ -103,19 +104,26 @@ run_ctest e2e build -L e2e -E "$robust" --xvfb
 phase "robustness of the game under faults and load (Xvfb)"
 run_ctest robust build -L e2e -R "$robust" -V --xvfb
 
+# A script of checks that ends with "N checks passed, N failed".
+run_checks() {  # name, command...
+  local name=$1 log line
+  shift
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+  line=$(grep -E '^[0-9]+ checks passed, [0-9]+ failed$' "$log" | tail -1)
+  summary+=("$name: ${line:-no result}")
+  if [[ $line =~ ^([0-9]+)\ checks\ passed,\ ([0-9]+)\ failed ]]; then
+    total_passed=$((total_passed + BASH_REMATCH[1]))
+    total_failed=$((total_failed + BASH_REMATCH[2]))
+  else
+    total_failed=$((total_failed + 1))
+  fi
+  rm -f "$log"
+}
+
 phase "installing and packaging"
-log=$(mktemp)
-tools/check-install.sh build 2>&1 | tee "$log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
-line=$(grep -E '^[0-9]+ checks passed, [0-9]+ failed$' "$log" | tail -1)
-summary+=("install and package: ${line:-no result}")
-if [[ $line =~ ^([0-9]+)\ checks\ passed,\ ([0-9]+)\ failed ]]; then
-  total_passed=$((total_passed + BASH_REMATCH[1]))
-  total_failed=$((total_failed + BASH_REMATCH[2]))
-else
-  total_failed=$((total_failed + 1))
-fi
-rm -f "$log"
+run_checks "install and package" tools/check-install.sh build
 
 phase "sanitizer and fuzz builds (started in the background)"
 if ! wait "$builds_pid"; then
@@ -148,6 +156,7 @@ fi
 phase "Windows build (started in the background)"
 if wait "$windows_pid"; then
   rm -f "$windows_log"
+  run_checks "windows build" tools/windows/check-build.sh build-windows
   # A Wine prefix of this run's own, removed at the end. Each pass has its own X server
   # and a Wine server for it (tools/windows/wine-session).
   wine_home=$(mktemp -d)
@@ -157,13 +166,15 @@ if wait "$windows_pid"; then
   phase "Windows unit tests under Wine"
   # Each test is a Windows process of its own; starting one takes Wine a good part of
   # a second, mostly waiting: twice as many at a time as there are cores.
-  ctest_runner=("${xvfb[@]}" tools/windows/wine-session) ctest_jobs=$((jobs * 2)) \
-    run_ctest "windows unit (Wine)" build-windows/cross -L unit
+  ctest_runner=("${xvfb[@]}" tools/windows/wine-session)
+  ctest_jobs=$((jobs * 2)) run_ctest "windows unit (Wine)" build-windows/cross -L unit
 
   phase "Windows game under Wine (bare X server, then openbox)"
-  ctest_runner=(tools/windows/wine-session) run_ctest "windows game (Wine)" build -L wine --xvfb
-  ctest_runner=(tools/windows/with-openbox tools/windows/wine-session) RAVOK_WINE_DESKTOP=openbox \
-    run_ctest "windows game (Wine, openbox)" build -L wine --xvfb
+  ctest_runner=(tools/windows/wine-session)
+  run_ctest "windows game (Wine)" build -L wine --xvfb
+  ctest_runner=(tools/windows/with-openbox tools/windows/wine-session)
+  RAVOK_WINE_DESKTOP=openbox run_ctest "windows game (Wine, openbox)" build -L wine --xvfb
+  ctest_runner=()
   wineserver -k 2>/dev/null
   rm -rf "$wine_home"
 else

@@ -13,6 +13,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -172,6 +174,21 @@ void draw_bars(const FramePlacement& p) {
 
 void register_callbacks();
 void on_reshape(int width, int height);
+
+std::string program_name;
+
+// The toolkit's own errors (a display it cannot open, a window it cannot make) end the
+// process as ours do, with one line and exit code 1: the toolkit would call exit(),
+// whose teardown runs under the other threads.
+void on_toolkit_error(const char* format, va_list arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  const std::size_t slash = program_name.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? program_name : program_name.substr(slash + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), text);
+  platform::exit_process(1);
+}
 
 // The game-mode text: width "x" height ":32", the numbers without spaces.
 std::string game_mode_text(int32_t width, int32_t height) {
@@ -517,6 +534,8 @@ FrameFit fit_frame(int32_t frame_width_px, int32_t frame_height_px, int32_t wind
 
 void window_run(int argc, char** argv) {
   platform::prepare_toolkit();
+  program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "ravok";
+  glutInitErrorFunc(on_toolkit_error);
   glutInit(&argc, argv);
   // The window manager's close must not end the process from inside freeglut: the
   // close callback asks for the orderly shutdown instead.

@@ -84,7 +84,13 @@ int exit_code(const Outcome& outcome) {
 }
 
 const std::string kUsageStart = "Usage: ravok [--help | --version]\n";
-const std::regex kVersionLine("ravok [0-9]+(\\.[0-9]+)*[A-Za-z0-9.+~]*\n");
+// The version, then the copyright notice and the license.
+const std::regex kVersionText(
+    "ravok [0-9]+(\\.[0-9]+)*[A-Za-z0-9.+~]*\n"
+    "Copyright \\(C\\) 2026 The Ravok Team\n"
+    "License GPLv2\\+: GNU GPL version 2 or later <https://www.gnu.org/licenses/>\\.\n"
+    "This is free software: you are free to change and redistribute it\\.\n"
+    "There is NO WARRANTY, to the extent permitted by law\\.\n");
 const std::string kNoDisplay =
     "ravok: no X display found, so the game window cannot open. Run it from a desktop "
     "session, or set DISPLAY to a running X server.\n";
@@ -107,7 +113,7 @@ TEST(CommandLineFaceTest, HelpAndVersionAnswerWithoutAWindow) {
     const Outcome version = run({"--version"}, keep_display);
     ASSERT_TRUE(version.ended) << "--version " << where << ": still running";
     EXPECT_EQ(exit_code(version), 0) << "--version " << where;
-    EXPECT_TRUE(std::regex_match(version.out, kVersionLine)) << where << ": " << version.out;
+    EXPECT_TRUE(std::regex_match(version.out, kVersionText)) << where << ": " << version.out;
     EXPECT_EQ(version.errors, "") << "--version " << where;
   }
 }
@@ -145,4 +151,16 @@ TEST(CommandLineFaceTest, AnAnswerThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(outcome.errors, "ravok: cannot write to standard output: No space left on device\n")
         << option;
   }
+}
+
+// The toolkit reads a few options of its own from the command line; one it cannot use
+// is its error, which ends the game with one line and exit code 1, as the game's own
+// errors do, not with the toolkit's exit() under the running threads.
+TEST(CommandLineFaceTest, AToolkitErrorEndsWithOneLineAndExitCodeOne) {
+  const Outcome outcome = run({"-display"}, true);
+  ASSERT_TRUE(outcome.ended) << "still running";
+  ASSERT_TRUE(WIFEXITED(outcome.status)) << "ended by signal " << WTERMSIG(outcome.status);
+  EXPECT_EQ(exit_code(outcome), 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.errors, "ravok: -display parameter must be followed by display name\n");
 }

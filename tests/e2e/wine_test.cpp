@@ -271,6 +271,32 @@ TEST_F(WineTest, TheErrorDialogAnsweredYesThenNo) {
   }
 }
 
+// In a console, --help and --version answer on standard output (the windowed program
+// borrows its starter's console or output); an option the toolkit cannot use ends the
+// program with one line and exit code 1. Lines end as Windows writes text, with a
+// carriage return before the line feed.
+TEST_F(WineTest, TheCommandLineAnswersOnStandardOutput) {
+  {
+    Child version(windows_game({"--version"}), true);
+    const auto first = version.read_line(20000);
+    ASSERT_TRUE(first) << "nothing on standard output";
+    EXPECT_EQ(first->rfind("ravok ", 0), 0u) << *first;
+    const auto second = version.read_line(5000);
+    EXPECT_EQ(second.value_or(""), "Copyright (C) 2026 The Ravok Team\r");
+    expect_clean_exit(version, 5000);
+  }
+  const fs::path errors = folder_.parent_path() / "stderr.txt";
+  Child bad_option(windows_game({"-display"}), false, errors.string());
+  const auto status = bad_option.wait_exit(20000);
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  std::ifstream in(errors);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "ravok: -display parameter must be followed by display name\r");
+}
+
 // A chained start: the chain file beside ravok.exe is read and deleted, and the game
 // starts as ever.
 TEST_F(WineTest, AChainedStartDeletesItsChainFile) {

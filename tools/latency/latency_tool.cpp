@@ -1,7 +1,9 @@
 // Measures how quickly the real game answers, in the X server named by DISPLAY:
-//   ravok-latency startup RUNS GAME   exec to the first 640x480 frame on screen
-//   ravok-latency keys PRESSES GAME   a letter pressed at the prompt to its echo shown
-// Prints the median, the 95th percentile and the spread, with the load average.
+//   ravok-latency startup RUNS GAME [ARGS...]      exec to the first 640x480 frame on screen
+//   ravok-latency keys PRESSES GAME [ARGS...]      a letter pressed at the prompt to its echo
+//   ravok-latency pacing SECONDS GAME [ARGS...]    how often the countdown changes on screen
+// Prints the median, the 95th percentile and the spread, with the load average. GAME with
+// its ARGS is the command that starts the game (for the Windows game: Wine and ravok.exe).
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,16 +71,21 @@ bool wait_for(const std::function<bool()>& done, double timeout_ms, double poll_
   std::exit(1);
 }
 
+using Command = std::vector<std::string>;
+
 class Game {
  public:
-  explicit Game(const std::string& path) {
+  explicit Game(const Command& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
       std::perror("ravok-latency: exec");
       _exit(127);
     }
-    if (pid_ < 0) fail("cannot start " + path);
+    if (pid_ < 0) fail("cannot start " + command[0]);
   }
   ~Game() {
     if (pid_ > 0) {
@@ -134,7 +141,7 @@ bool intro_shown(XClient& x, Window window) {
   return x.size_is(window, kWidth, kHeight) && any_lit(x.capture(window, kIntroRows));
 }
 
-void measure_startup(const std::string& game_path, int runs) {
+void measure_startup(const Command& game_path, int runs) {
   XClient x;
   std::mt19937 random(std::random_device{}());
   std::vector<double> samples, after_boundary;
@@ -194,15 +201,21 @@ Area find_echo_cell(XClient& x, Window window) {
   return cell;
 }
 
-void measure_keys(const std::string& game_path, int presses) {
-  XClient x;
-  Game game(game_path);
+// The first turn's prompt, with the game's window focused.
+Window start_at_the_prompt(XClient& x) {
   const Window window = wait_for_window(x);
   if (!wait_for([&] { return intro_shown(x, window); }, 10000, 5)) fail("no introduction");
   x.focus(window);
   pause_ms(300);
   x.send_key(XK_space);  // ends the introduction; the first turn's prompt follows
   pause_ms(1500);
+  return window;
+}
+
+void measure_keys(const Command& game_path, int presses) {
+  XClient x;
+  Game game(game_path);
+  const Window window = start_at_the_prompt(x);
   const Area cell = find_echo_cell(x, window);
   std::printf("echo cell at x %d, y %d\n", cell.x, cell.y);
 
@@ -231,13 +244,52 @@ void measure_keys(const std::string& game_path, int presses) {
   game.close(x, window);
 }
 
+// The countdown at the prompt, watched for `seconds`: every change seen on the screen,
+// and the intervals between them. The game redraws it up to 30 times a second.
+void measure_pacing(const Command& game_path, int seconds) {
+  XClient x;
+  Game game(game_path);
+  const Window window = start_at_the_prompt(x);
+  const Area row{0, kCountdownTop, kWidth, kCountdownBottom - kCountdownTop};
+  const std::string load_before = load_average();
+  std::vector<uint32_t> last = x.capture(window, row);
+  std::vector<double> intervals;
+  const double start = now_ms();
+  double last_change = -1;
+  int changes = 0;
+  while (now_ms() - start < seconds * 1000.0) {
+    pause_ms(1);
+    std::vector<uint32_t> now = x.capture(window, row);
+    if (now.empty() || now == last) continue;
+    const double at = now_ms();
+    if (last_change >= 0) intervals.push_back(at - last_change);
+    last_change = at;
+    last = std::move(now);
+    ++changes;
+  }
+  std::printf("countdown: %d changes in %d s, %.1f a second\n", changes, seconds,
+              changes / static_cast<double>(seconds));
+  std::sort(intervals.begin(), intervals.end());
+  if (!intervals.empty()) {
+    const std::size_t rank =
+        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(intervals.size())));
+    std::printf("  intervals: median %.1f ms, 99th percentile %.1f ms, max %.1f ms\n",
+                intervals[intervals.size() / 2], intervals[rank - 1], intervals.back());
+  }
+  std::printf("  load average before %s, after %s\n", load_before.c_str(), load_average().c_str());
+  game.close(x, window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: ravok-latency startup RUNS GAME | keys PRESSES GAME\n");
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: ravok-latency startup RUNS GAME [ARGS...] | keys PRESSES GAME [ARGS...] |"
+                 " pacing SECONDS GAME [ARGS...]\n");
     return 2;
   }
+  const Command game(argv + 3, argv + argc);
   const std::string mode = argv[1];
   const int count = std::atoi(argv[2]);
   if (count <= 0) {
@@ -245,9 +297,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (mode == "startup") {
-    measure_startup(argv[3], count);
+    measure_startup(game, count);
   } else if (mode == "keys") {
-    measure_keys(argv[3], count);
+    measure_keys(game, count);
+  } else if (mode == "pacing") {
+    measure_pacing(game, count);
   } else {
     std::fprintf(stderr, "ravok-latency: unknown measurement %s\n", mode.c_str());
     return 2;
