@@ -23,26 +23,7 @@ build=${1:-build}
 app_id=io.github.ravok.Ravok
 icon_sizes=(16 32 48 64 128 256)
 
-passed=0
-failures=0
-check() {  # description, command...
-  local what=$1
-  shift
-  local output
-  if output=$("$@" 2>&1 </dev/null); then
-    echo "ok   $what"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"
-    [ -n "$output" ] && sed 's/^/     /' <<<"$output"
-    failures=$((failures + 1))
-  fi
-}
-finish() {
-  echo "$passed checks passed, $failures failed"
-  [ "$failures" -eq 0 ]
-  exit
-}
+source tools/checks.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -124,6 +124,14 @@ class WineTest : public X11Test {
     x.click(box, width * (yes ? 31 : 72) / 100, height * 76 / 100);
   }
 
+  // The Windows game started (the first start of a session takes Wine a while), past
+  // its introduction, at the first turn's prompt.
+  static bool at_the_first_prompt(Game& game) {
+    if (!game.open(30000)) return false;
+    game.key("space");
+    return game.wait_for_prompt(1, 10000);
+  }
+
   static bool openbox() {
     const char* desktop = std::getenv("RAVOK_WINE_DESKTOP");
     return desktop != nullptr && std::string(desktop) == "openbox";
@@ -167,9 +175,7 @@ TEST_F(WineTest, TheScreensAreTheLinuxGamesPixelForPixel) {
 
 TEST_F(WineTest, KeysAMoveAndTheShortestWinEndWithExitZero) {
   Game game(x, {}, "", windows_game());
-  ASSERT_TRUE(game.open(30000));
-  game.key("space");
-  ASSERT_TRUE(game.wait_for_prompt(1, 10000));
+  ASSERT_TRUE(at_the_first_prompt(game));
   game.type_text("sx");
   game.key("BackSpace");
   ASSERT_TRUE(game.wait_for([](const Rows& r) { return game_screens::prompt_row(r) == "> S"; }));
@@ -194,9 +200,7 @@ TEST_F(WineTest, CloseAndAltF4EndTheGameWithinHalfASecond) {
   for (const bool alt_f4 : {false, true}) {
     SCOPED_TRACE(alt_f4 ? "Alt+F4" : "close");
     Game game(x, {}, "", windows_game());
-    ASSERT_TRUE(game.open(30000));
-    game.key("space");
-    ASSERT_TRUE(game.wait_for_prompt(1, 10000));
+    ASSERT_TRUE(at_the_first_prompt(game));
     const auto start = Clock::now();
     if (alt_f4) {
       game.key("alt+F4");
@@ -214,9 +218,7 @@ TEST_F(WineTest, CloseAndAltF4EndTheGameWithinHalfASecond) {
 
 TEST_F(WineTest, PauseFreezesThePictureUntilAKey) {
   Game game(x, {}, "", windows_game());
-  ASSERT_TRUE(game.open(30000));
-  game.key("space");
-  ASSERT_TRUE(game.wait_for_prompt(1, 10000));
+  ASSERT_TRUE(at_the_first_prompt(game));
   auto countdown = [&] {
     const Rows rows = game.rows();
     return rows.size() == 30 ? rows[1] : std::string("(no screen)");
@@ -240,9 +242,7 @@ TEST_F(WineTest, PauseFreezesThePictureUntilAKey) {
 
 TEST_F(WineTest, CtrlBreakEndsTheGame) {
   Game game(x, {}, "", windows_game());
-  ASSERT_TRUE(game.open(30000));
-  game.key("space");
-  ASSERT_TRUE(game.wait_for_prompt(1, 10000));
+  ASSERT_TRUE(at_the_first_prompt(game));
   game.key("ctrl+Pause");
   expect_clean_exit(game.process(), 3000);
 }

@@ -11,21 +11,7 @@ cd "$(dirname "$0")/../.."
 out=${1:-build-windows}
 exe=$out/ravok.exe
 
-passed=0
-failures=0
-check() {  # description, command...
-  local what=$1
-  shift
-  local output
-  if output=$("$@" 2>&1 </dev/null); then
-    echo "ok   $what"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"
-    [ -n "$output" ] && sed 's/^/     /' <<<"$output"
-    failures=$((failures + 1))
-  fi
-}
+source tools/checks.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -84,5 +70,4 @@ check "README.txt names the version and the license" \
 check "COPYING.txt is the GNU GPL version 2" \
   bash -c "tr -d '\\r' <'$work/zip/COPYING.txt' | cmp - COPYING"
 
-echo "$passed checks passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
