@@ -55,8 +55,10 @@ make mode_1 /d screen 1 40 25 colours 0 3 0 palette 0 0xFF000000 0xFFFFFFFF 0xFF
 make mode_2 /d screen 2 colours 0 1 0 cursor 0 25 80 1 25
 make mode_7 /d screen 7 40 25 colours 0 15 4 palette 15 0xFF123456
 make mode_8 /d screen 8 colours 0 15 1 cursor 0 12 40 5 20
-make modes_9_to_12 /d screen 9 80 25 colours 0 15 0 screen 10 colours 0 3 0 \
-  screen 11 80 30 colours 0 1 0 screen 12 80 30 palette 0 0xFF000000 cursor 0 30 80 1 30
+make mode_9 /d screen 9 80 25 colours 0 15 0 cursor 0 25 80 1 25
+make mode_10 /d screen 10 colours 0 3 0 palette 4 1 2 3 4
+make mode_11 /d screen 11 80 30 colours 0 1 0 palette 1 0xFFFF0000
+make mode_12 /d screen 12 80 30 palette 0 0xFF102030 cursor 0 30 80 1 30 pages 0 0
 
 # Damaged before the records: nothing is restored.
 : >"$out/empty"

@@ -15,6 +15,10 @@ seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 targets="fuzz_print_using fuzz_str_dollar fuzz_chain_file"
+# libFuzzer's options for every run (tools/measure-fuzz-speed.sh reads this line). An
+# input's share of the mutations is scaled by its speed: a chain file that makes a
+# 640 by 480 screen costs a hundred cheap ones, and the cheap ones find as much.
+options="-entropic_scale_per_exec_time=1"
 
 cmake -G Ninja -S "$root" -B "$build" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -39,7 +43,7 @@ for target in $targets; do
   # The fuzzer's progress lines go to a log; its closing lines are shown.
   log="$build/$target.log"
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+       "$build/tests/fuzz/$target" $options -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$build/findings/$target-" $dict "$corpus" $seeds >"$log" 2>&1; then
     tail -n 12 "$log"
   else
