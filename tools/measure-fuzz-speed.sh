@@ -27,12 +27,14 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The libFuzzer options a side's tools/run-fuzzers.sh gives every run.
-options_of() { sed -n 's/^options="\(.*\)"$/\1/p' "$1/tools/run-fuzzers.sh"; }
+# The libFuzzer options a side's tools/run-fuzzers.sh gives every run and the target.
+options_of() {
+  sed -n -e 's/^options="\(.*\)"$/\1/p' -e "s/^options_$2=\"\(.*\)\"\$/\1/p" "$1/tools/run-fuzzers.sh" | tr '\n' ' '
+}
 # rate SOURCE-TREE TARGET: one run's executions per second.
 rate() {
   local binary=$1/build-fuzz/tests/fuzz/$2 name=${2#fuzz_} args=()
-  read -ra args <<<"$(options_of "$1")"
+  read -ra args <<<"$(options_of "$1" "$2")"
   [ -f "$root/tests/fuzz/$name.dict" ] && args+=("-dict=$root/tests/fuzz/$name.dict")
   rm -rf "$work/corpus"
   mkdir "$work/corpus"
