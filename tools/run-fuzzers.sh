@@ -17,7 +17,7 @@ build="$root/build-fuzz"
 targets="fuzz_print_using fuzz_str_dollar fuzz_chain_file"
 # libFuzzer's options for every run and for one target (tools/measure-fuzz-speed.sh
 # reads these lines). An input's share of the mutations is scaled by its speed: a chain
-# file that makes a 640 by 480 screen costs a hundred cheap ones. The chain-file target
+# file that makes a 640 by 480 screen costs tens of cheap ones. The chain-file target
 # counts edges, not how often each ran: with the counts its corpus fills with files
 # that repeat screen records for every new count, each slower than the last, and
 # reaches no further edge (docs/performance.md).
