@@ -15,6 +15,14 @@ seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 targets="fuzz_print_using fuzz_str_dollar fuzz_chain_file"
+# libFuzzer's options for every run and for one target (tools/measure-fuzz-speed.sh
+# reads these lines). An input's share of the mutations is scaled by its speed: a chain
+# file that makes a 640 by 480 screen costs tens of cheap ones. The chain-file target
+# counts edges, not how often each ran: with the counts its corpus fills with files
+# that repeat screen records for every new count, each slower than the last, and
+# reaches no further edge (docs/performance.md).
+options="-entropic_scale_per_exec_time=1"
+options_fuzz_chain_file="-use_counters=0"
 
 cmake -G Ninja -S "$root" -B "$build" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -38,8 +46,9 @@ for target in $targets; do
   # shellcheck disable=SC2086
   # The fuzzer's progress lines go to a log; its closing lines are shown.
   log="$build/$target.log"
+  eval "target_options=\${options_$target:-}"
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+       "$build/tests/fuzz/$target" $options $target_options -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$build/findings/$target-" $dict "$corpus" $seeds >"$log" 2>&1; then
     tail -n 12 "$log"
   else

@@ -1,5 +1,6 @@
 #include "runtime/display/images.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -106,11 +107,13 @@ bool init_by_mode(RtImage* im, int32_t width, int32_t height, int32_t mode) {
   return true;
 }
 
+// One blank cell, then copies of the cells already there, doubling.
 void fill_blank_cells(uint8_t* data, std::size_t cells) {
-  for (std::size_t i = 0; i < cells; ++i) {
-    data[i * 2] = 0x20;
-    data[i * 2 + 1] = 0x07;
-  }
+  if (cells == 0) return;
+  data[0] = 0x20;
+  data[1] = 0x07;
+  const std::size_t bytes = cells * 2;
+  for (std::size_t done = 2; done < bytes; done *= 2) std::memcpy(data + done, data, std::min(done, bytes - done));
 }
 
 std::size_t page_bytes(const RtImage* im) {

@@ -158,10 +158,12 @@ int32_t make_text_screen(TextSize previous) {
     image_at(index)->image_flags |= kImageIsPage;
     page_table[p] = index;
   }
-  for (std::size_t i = 0; i < kTextMemoryBytes; i += 2) {
-    LowMemory[kTextPageMemory + i] = 0x20;
-    LowMemory[kTextPageMemory + i + 1] = 0x07;
-  }
+  // Blank cells: one, then copies of what is there, doubling (the memory is a power of
+  // two long), rather than 32,768 steps of two bytes.
+  uint8_t* cells = LowMemory + kTextPageMemory;
+  cells[0] = 0x20;
+  cells[1] = 0x07;
+  for (std::size_t done = 2; done < kTextMemoryBytes; done *= 2) std::memcpy(cells + done, cells, done);
   return page_table[0];
 }
 

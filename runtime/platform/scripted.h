@@ -1,9 +1,11 @@
 // Controls of the scripted platform double used by the tests: a manual clock that
-// sleeping advances, recorded message boxes answered from a script, scripted keys.
+// sleeping advances, recorded message boxes answered from a script, scripted keys, and
+// files kept in memory where a test links them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/platform/platform.h"
@@ -51,6 +53,18 @@ void set_sleep_observer(void (*observer)(uint32_t delay_ms));
 void hold_exit(bool on);
 // The code exit_process was called with; -1 before that.
 int exit_code();
+
+// Files in memory. ravok_platform_scripted uses the system's files; a test that links
+// ravok_platform_scripted_memory_files instead gets the file services of files.h over
+// these named byte strings in one folder, the working directory (a name with a '/' is
+// in a folder that does not exist), and only there do the calls below exist.
+// Creates or replaces a file.
+void memory_file_write(const std::string& name, std::string_view bytes);
+// The file's bytes; false when there is no such file.
+bool memory_file_read(const std::string& name, std::string* bytes);
+std::vector<std::string> memory_file_names();
+// Forgets every file and every open.
+void memory_files_clear();
 
 // exit_process writes every recorded box to standard error, one line each:
 //   box title=[TITLE] text=[TEXT, line feeds as \n] buttons=ok|yes_no modal=0|1

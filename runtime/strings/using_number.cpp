@@ -25,13 +25,19 @@ NumberState& state() {
   return s;
 }
 
+// Formats into the buffer as it is, and only when the text does not fit a second time
+// into one grown to its length: the exact digits of a large value cost thousands of
+// multiplications each time. The buffer keeps its largest size.
 template <typename... Args>
 const char* format(const char* pattern, Args... args) {
   std::vector<char>& text = state().text;
-  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  if (text.size() < 64) text.resize(64);
+  const int length = std::snprintf(text.data(), text.size(), pattern, args...);
   if (length < 0) return nullptr;
-  text.resize(static_cast<size_t>(length) + 1);
-  std::snprintf(text.data(), text.size(), pattern, args...);
+  if (static_cast<size_t>(length) >= text.size()) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::snprintf(text.data(), text.size(), pattern, args...);
+  }
   return text.data();
 }
 
