@@ -1,4 +1,4 @@
-// The Windows platform where no window is needed: the timer period the process keeps,
+// The Windows platform apart from its window: the timer period the process keeps,
 // the clocks, the executable's path and folders, a division by zero, and files with
 // Windows' own sharing, names with spaces included.
 #include <gtest/gtest.h>
