@@ -114,8 +114,11 @@ cmake -G Ninja -B "$host" -DCMAKE_BUILD_TYPE=Release -DRAVOK_TESTS=OFF -DRAVOK_B
 cmake --build "$host" -j "$jobs" --target make-icons >/dev/null
 
 cross=$out/cross
+# Optimized as the Linux build is (-O2), without debugging information: the player's
+# copy would be stripped of it anyway, and leaving it out makes the build quicker.
 cmake -G Ninja -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_PREFIX_PATH="$prefix" \
   -DRAVOK_TESTS=$with_tests -DRAVOK_BENCH=OFF -DRAVOK_MANUAL=OFF \
   -DRAVOK_HOST_MAKE_ICONS="$host/tools/make-icons/make-icons" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$source_tree/tools/windows/wine-run" >/dev/null

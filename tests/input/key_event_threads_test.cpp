@@ -24,19 +24,22 @@ constexpr char kTyped[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 TEST(KeyEventThreads, EveryKeyIsReadOnceAndInOrder) {
   string_store_init();
   keyboard_init();
+  // At least two seconds, and until enough keys went through to tell anything (slower
+  // systems take longer), at most twenty.
   using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::seconds(2);
+  const auto start = clock::now();
+  std::atomic<bool> stop{false};
 
   // What the reader has taken so far: the senders stay within the capacities.
   std::atomic<int> ring_read{0};
   std::atomic<int> hits_read{0};
   std::atomic<int> hits_sent{0};
   std::atomic<bool> senders_done{false};
-  int typed = 0;
-  int toggles = 0;
+  std::atomic<int> typed{0};
+  std::atomic<int> toggles{0};
 
   std::thread window([&] {
-    while (clock::now() < end) {
+    while (!stop.load()) {
       if (typed - ring_read.load() >= kRingKeys - 1 || hits_sent.load() - hits_read.load() >= kQueueValues - 4) {
         std::this_thread::yield();
         continue;
@@ -50,7 +53,7 @@ TEST(KeyEventThreads, EveryKeyIsReadOnceAndInOrder) {
   });
   std::thread update([&] {
     platform::KeyState state{};
-    while (clock::now() < end) {
+    while (!stop.load()) {
       if (hits_sent.load() - hits_read.load() >= kQueueValues - 4) {
         std::this_thread::yield();
         continue;
@@ -85,26 +88,34 @@ TEST(KeyEventThreads, EveryKeyIsReadOnceAndInOrder) {
     }
   });
 
+  while (!stop.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto elapsed = clock::now() - start;
+    stop = elapsed > std::chrono::seconds(20) ||
+           (elapsed > std::chrono::seconds(2) && typed.load() > 1000 && toggles.load() > 100);
+  }
   window.join();
   update.join();
   senders_done = true;
   program.join();
 
-  ASSERT_GT(typed, 1000) << "too few keys to tell anything";
-  ASSERT_GT(toggles, 100);
-  ASSERT_EQ(ring_keys.size(), static_cast<size_t>(typed));
-  ASSERT_EQ(window_hits.size(), static_cast<size_t>(2 * typed));
-  ASSERT_EQ(lock_hits.size(), static_cast<size_t>(toggles));
-  for (int i = 0; i < typed; ++i) {
+  const int typed_total = typed.load();
+  const int toggles_total = toggles.load();
+  ASSERT_GT(typed_total, 1000) << "too few keys to tell anything";
+  ASSERT_GT(toggles_total, 100);
+  ASSERT_EQ(ring_keys.size(), static_cast<size_t>(typed_total));
+  ASSERT_EQ(window_hits.size(), static_cast<size_t>(2 * typed_total));
+  ASSERT_EQ(lock_hits.size(), static_cast<size_t>(toggles_total));
+  for (int i = 0; i < typed_total; ++i) {
     const char c = kTyped[i % (sizeof kTyped - 1)];
     ASSERT_EQ(ring_keys[i], c) << "key " << i;
     ASSERT_EQ(window_hits[2 * i], c) << "press " << i;
     ASSERT_EQ(window_hits[2 * i + 1], -c) << "release " << i;
   }
-  for (int i = 0; i < toggles; ++i) {
+  for (int i = 0; i < toggles_total; ++i) {
     ASSERT_EQ(lock_hits[i], i % 2 == 0 ? keys::kCapsLockOn : -keys::kCapsLockOn) << "toggle " << i;
   }
-  EXPECT_EQ(LowMemory[kBiosKeyFlags1] & 0x40, toggles % 2 == 1 ? 0x40 : 0);
+  EXPECT_EQ(LowMemory[kBiosKeyFlags1] & 0x40, toggles_total % 2 == 1 ? 0x40 : 0);
 }
 
 // A reader that falls behind while the writer keeps going: the queue loses its oldest
