@@ -60,6 +60,11 @@ cpu() {  # label, command...
   done
   [ -n "$window" ] || { echo "measure-windows: no window for $label" >&2; kill "$game"; return 1; }
   server=$(pgrep -f 'wineserver' | head -1 || true)
+  # The window is found by its name before it is mapped; it takes the focus once shown.
+  for _ in $(seq 1 300); do
+    xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
+    sleep 0.1
+  done
   xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
   xdotool windowfocus --sync "$window"
   sleep 3
