@@ -94,9 +94,10 @@ void prepare_toolkit();
 
 // The game window and the window manager. The toolkit creates and maps the window in one
 // call; window_prepare_map, called on the window thread just before, has the next window
-// that thread maps carry the class ("ravok", "Ravok"), the icon and a fixed size of width
-// by height from its map request on, so the window manager has them when it first
-// manages the window. The other calls act on that window, on the window thread.
+// that thread makes carry the game's identity (on X the class "ravok", "Ravok"), its icon
+// and a fixed size of width by height from the start, so the window manager has them
+// when it first manages the window. The other calls act on that window, on the window
+// thread.
 void window_prepare_map(int width, int height);
 // The size the window must have from now on, as fixed size hints: floating window
 // managers then offer no maximize or resize. Sent ahead of the toolkit's next requests.
