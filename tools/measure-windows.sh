@@ -19,6 +19,9 @@ if [ -z "${RAVOK_MEASURE_INNER:-}" ]; then
   home=$(mktemp -d)
   trap 'rm -rf "$home"' EXIT
   export WINEPREFIX=$home/prefix
+  # Wine's server keeps its socket in a folder of TMPDIR that outlives it.
+  mkdir -p "$home/tmp"
+  export TMPDIR=$home/tmp
   RAVOK_MEASURE_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
     tools/windows/wine-session "$0" "$seconds" "$presses" "$starts"
   exit

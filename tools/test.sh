@@ -161,6 +161,9 @@ if wait "$windows_pid"; then
   # and a Wine server for it (tools/windows/wine-session).
   wine_home=$(mktemp -d)
   export WINEPREFIX=$wine_home/prefix
+  # Wine's servers keep their sockets in a folder of TMPDIR that outlives them.
+  mkdir -p "$wine_home/tmp"
+  export TMPDIR=$wine_home/tmp
   trap 'kill "$builds_pid" "$windows_pid" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$wine_home"' EXIT
 
   phase "Windows unit tests under Wine"
@@ -177,6 +180,7 @@ if wait "$windows_pid"; then
   ctest_runner=()
   wineserver -k 2>/dev/null
   rm -rf "$wine_home"
+  unset TMPDIR
 else
   tail -n 60 "$windows_log"
   echo "the Windows build failed (log above)"
