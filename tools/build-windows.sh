@@ -107,11 +107,17 @@ if [ "$(cat "$deps/built" 2>/dev/null)" != "$pins" ]; then
   echo "$pins" >"$deps/built"
 fi
 
-# The host's own tools that make build inputs: the icon.
-host=$out/host
-cmake -G Ninja -B "$host" -DCMAKE_BUILD_TYPE=Release -DRAVOK_TESTS=OFF -DRAVOK_BENCH=OFF \
-  -DRAVOK_MANUAL=OFF >/dev/null
-cmake --build "$host" -j "$jobs" --target make-icons >/dev/null
+# The build machine's own tool that makes a build input, the icon: the one a Linux build
+# already made when RAVOK_HOST_MAKE_ICONS names it, else one built here.
+make_icons=${RAVOK_HOST_MAKE_ICONS:-}
+if [ -z "$make_icons" ] || [ ! -x "$make_icons" ]; then
+  host=$out/host
+  cmake -G Ninja -B "$host" -DCMAKE_BUILD_TYPE=Release -DRAVOK_TESTS=OFF -DRAVOK_BENCH=OFF \
+    -DRAVOK_MANUAL=OFF >/dev/null
+  cmake --build "$host" -j "$jobs" --target make-icons >/dev/null
+  make_icons=$host/tools/make-icons/make-icons
+fi
+make_icons=$(realpath "$make_icons")
 
 cross=$out/cross
 # Optimized as the Linux build is (-O2), without debugging information: the player's
@@ -120,7 +126,7 @@ cmake -G Ninja -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_PREFIX_PATH="$prefix" \
   -DRAVOK_TESTS=$with_tests -DRAVOK_BENCH=OFF -DRAVOK_MANUAL=OFF \
-  -DRAVOK_HOST_MAKE_ICONS="$host/tools/make-icons/make-icons" \
+  -DRAVOK_HOST_MAKE_ICONS="$make_icons" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$source_tree/tools/windows/wine-run" >/dev/null
 cmake --build "$cross" -j "$jobs"
 

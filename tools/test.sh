@@ -90,7 +90,8 @@ builds_pid=$!
 # The Windows build likewise: its libraries from Debian's sources, the game and the test
 # programs.
 windows_log=$(mktemp)
-nice -n 19 tools/build-windows.sh >"$windows_log" 2>&1 &
+RAVOK_HOST_MAKE_ICONS=build/tools/make-icons/make-icons nice -n 19 tools/build-windows.sh \
+  >"$windows_log" 2>&1 &
 windows_pid=$!
 trap 'kill "$builds_pid" "$windows_pid" 2>/dev/null' EXIT
 
