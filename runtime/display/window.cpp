@@ -20,6 +20,7 @@
 
 #include "runtime/display/frame_ring.h"
 #include "runtime/display/mouse_queue.h"
+#include "runtime/frame/command_line.h"
 #include "runtime/frame/events.h"
 #include "runtime/frame/runtime.h"
 #include "runtime/input/key_sources.h"
@@ -175,7 +176,8 @@ void draw_bars(const FramePlacement& p) {
 void register_callbacks();
 void on_reshape(int width, int height);
 
-std::string program_name;
+// The program's name, for the toolkit's errors.
+std::string name_for_messages;
 
 // The toolkit's own errors (a display it cannot open, a window it cannot make) end the
 // process as ours do, with one line and exit code 1: the toolkit would call exit(),
@@ -183,10 +185,7 @@ std::string program_name;
 void on_toolkit_error(const char* format, va_list arguments) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
-  const std::size_t slash = program_name.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? program_name : program_name.substr(slash + 1);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), text);
+  std::fprintf(stderr, "%s: %s\n", name_for_messages.c_str(), text);
   platform::exit_process(1);
 }
 
@@ -534,7 +533,7 @@ FrameFit fit_frame(int32_t frame_width_px, int32_t frame_height_px, int32_t wind
 
 void window_run(int argc, char** argv) {
   platform::prepare_toolkit();
-  program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "ravok";
+  name_for_messages = program_name(argc, argv);
   glutInitErrorFunc(on_toolkit_error);
   glutInit(&argc, argv);
   // The window manager's close must not end the process from inside freeglut: the

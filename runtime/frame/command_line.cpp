@@ -26,6 +26,13 @@ std::string folder_of(const std::string& path) {
   return path;
 }
 
+std::string program_name(int argc, char** argv) {
+  const std::string path = argc > 0 && argv[0] != nullptr ? argv[0] : "ravok";
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
 void exe_folder_init() {
   std::string path = platform::executable_path();
   if (path.size() > 65535) path.resize(65535);

@@ -14,6 +14,9 @@ extern std::string exe_folder;
 std::string join_arguments(int argc, char** argv);
 // Cuts a path after its folder: at ':' keep the colon, at a slash cut at the slash.
 std::string folder_of(const std::string& path);
+// The program's name for its messages: argv[0] without its folders and a Windows
+// ".exe" ("ravok" when there is none).
+std::string program_name(int argc, char** argv);
 
 // Start-up: exe_folder and the change of working directory to it.
 void exe_folder_init();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/display/window.h"
+#include "runtime/frame/command_line.h"
 #include "runtime/frame/runtime.h"
 #include "runtime/platform/platform.h"
 
@@ -11,8 +12,7 @@ int runtime_main(int argc, char** argv) {
   // Without a display the toolkit would end the process with a terse message of its
   // own; say what is missing and what to do instead, before anything has started.
   if (!platform::display_available()) {
-    const std::string path = argc > 0 && argv[0] != nullptr ? argv[0] : "ravok";
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = program_name(argc, argv);
     std::fprintf(stderr,
                  "%s: no X display found, so the game window cannot open. Run it from a "
                  "desktop session, or set DISPLAY to a running X server.\n",

@@ -54,6 +54,21 @@ TEST(ExeFolder, CutsAfterTheLastSeparator) {
   for (const auto& [path, folder] : cases) EXPECT_EQ(folder_of(path), folder) << path;
 }
 
+TEST(ProgramName, WithoutFoldersOrAWindowsSuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/games/ravok", "ravok"},
+      {"build/ravok-errortest", "ravok-errortest"},
+      {"C:\\Games\\The Ravok\\ravok.exe", "ravok"},
+      {"Z:\\tmp/ravok.exe", "ravok"},
+      {"ravok", "ravok"},
+  };
+  for (const auto& [path, name] : cases) {
+    char* argv[] = {const_cast<char*>(path)};
+    EXPECT_EQ(program_name(1, argv), name) << path;
+  }
+  EXPECT_EQ(program_name(0, nullptr), "ravok");
+}
+
 TEST(ExeFolder, StartUpChangesToIt) {
   scripted::set_executable_path("/opt/ravok/bin/ravok");
   exe_folder_init();

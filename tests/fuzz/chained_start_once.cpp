@@ -7,17 +7,15 @@
 
 #include "runtime/console/key_line.h"
 #include "runtime/display/display_lock.h"
-#include "runtime/display/fonts.h"
 #include "runtime/display/images.h"
-#include "runtime/display/palettes.h"
 #include "runtime/display/screen_statements.h"
 #include "runtime/files/chained_start.h"
 #include "runtime/files/file_table.h"
 #include "runtime/frame/command_line.h"
 #include "runtime/frame/errors.h"
-#include "runtime/frame/low_memory.h"
 #include "runtime/platform/scripted.h"
 #include "runtime/strings/string_store.h"
+#include "tests/support/console_fixture.h"
 
 namespace chained_start_once {
 
@@ -201,17 +199,10 @@ void describe_page(Lines& out, int32_t p, const RtImage* im) {
 }  // namespace
 
 void prepare() {
-  font_metrics_init();
-  image_table_init();
-  std::memset(LowMemory, 0, sizeof LowMemory);
-  string_store_init();
-  palettes_init();
-  glyph_sets_init();
+  start_console_runtime();
   char program[] = "ravok";
   char* argv[] = {program};
   command_string_init(1, argv);
-  screen(0, 0, 0, 0, 1);
-  locate_50_allowed = 1;
   keep_first_screen();
   file_handles_init();
 }
