@@ -30,8 +30,8 @@ phase() {
   echo "== $1"
 }
 
-# A virtual X server of its own for a command; with a window manager (openbox) on it
-# when RAVOK_DESKTOP=openbox.
+# A virtual X server of its own for a command. ctest_runner, when set, wraps ctest on it
+# (the Wine passes: a Wine server, openbox).
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset")
 
 run_ctest() {  # name, build dir, ctest arguments... [--xvfb]
