@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "runtime/display/display_lock.h"
@@ -14,6 +13,7 @@
 #include "runtime/frame/runtime.h"
 #include "runtime/input/key_events.h"
 #include "runtime/input/key_hit_queue.h"
+#include "runtime/platform/process_end.h"
 #include "runtime/platform/scripted.h"
 #include "tests/support/text_reader.h"
 
@@ -63,7 +63,7 @@ void game_program() {
 class EndAtOnce : public testing::EmptyTestEventListener {
   void OnTestProgramEnd(const testing::UnitTest& unit_test) override {
     std::fflush(nullptr);
-    std::_Exit(unit_test.Passed() ? 0 : 1);
+    platform::end_process_now(unit_test.Passed() ? 0 : 1);
   }
 };
 

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "runtime/platform/process_end.h"
 #include "runtime/platform/scripted.h"
 
 namespace {
@@ -198,7 +198,7 @@ void exit_process(int code) {
     state().exit_code.store(code);
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
-  std::_Exit(code);
+  end_process_now(code);
 }
 
 // Tests run without a desktop: a display is taken to be there and windows get no class.

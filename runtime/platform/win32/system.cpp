@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/platform/platform.h"
+#include "runtime/platform/process_end.h"
 #include "runtime/platform/x87_precision.h"
 
 // The C runtime must not expand wildcards in the arguments: they are the program's
@@ -73,7 +74,7 @@ void (*fpe_handler)() = nullptr;
 void end_after_handler() {
   if (fpe_handler != nullptr) fpe_handler();
   // The handler ends the process; should it not, going on would retry the fault forever.
-  TerminateProcess(GetCurrentProcess(), 0);
+  end_process_now(0);
 }
 
 void on_sigfpe(int) { end_after_handler(); }
@@ -109,12 +110,10 @@ void install_fpe_handler(void (*handler)()) {
 }
 
 void exit_process(int code) {
-  // Flush what PRINT sent to standard output, then end at once: ExitProcess would run
-  // the DLLs' teardown (the GL driver's among them) under threads that are still
-  // working.
+  // Flush what PRINT sent to standard output, then end at once: the DLLs' teardown (the
+  // GL driver's among them) must not run under threads that are still working.
   std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-  for (;;) Sleep(INFINITE);  // termination of the calling process does not return
+  end_process_now(code);
 }
 
 void attach_standard_output() {

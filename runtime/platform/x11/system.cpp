@@ -1,11 +1,11 @@
 // Clocks, the executable's path and the floating-point set-up.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 #include "runtime/platform/platform.h"
+#include "runtime/platform/process_end.h"
 #include "runtime/platform/x87_precision.h"
 
 namespace platform {
@@ -48,7 +48,7 @@ void (*fpe_handler)() = nullptr;
 void on_sigfpe(int) {
   if (fpe_handler != nullptr) fpe_handler();
   // The handler ends the process; should it not, returning would retry the fault forever.
-  _exit(0);
+  end_process_now(0);
 }
 }  // namespace
 
@@ -68,7 +68,7 @@ void exit_process(int code) {
   // destructors under threads that are still working (the window thread is inside
   // the toolkit's loop when the process ends).
   std::fflush(nullptr);
-  _exit(code);
+  end_process_now(code);
 }
 
 }  // namespace platform
