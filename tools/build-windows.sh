@@ -5,6 +5,7 @@
 # leaves
 #   build-windows/ravok.exe                          the game, one static executable
 #   build-windows/ravok-VERSION-windows-x64.zip      ravok.exe, README.txt, COPYING
+#   build-windows/ravok-VERSION-windows-x64-setup.exe  the installer of the same files
 # and the test programs in build-windows/cross (tools/test.sh runs them under Wine).
 # Everything it builds is kept and reused; two builds of one commit give the same bytes.
 # Usage: tools/build-windows.sh [--game-only]   (--game-only: no test programs)
@@ -15,7 +16,7 @@ out=$source_tree/build-windows
 with_tests=ON
 [ "${1:-}" = "--game-only" ] && with_tests=OFF
 
-tools/install-deps.sh g++-mingw-w64-x86-64 zip >/dev/null
+tools/install-deps.sh g++-mingw-w64-x86-64 zip nsis >/dev/null
 
 jobs=$(nproc)
 sources=$out/sources   # the downloaded .dsc files and tarballs
@@ -144,4 +145,9 @@ rm -f "$zip_file"
 # extra fields (owners, Unix times).
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$stage" && TZ=UTC zip -q -X -D "$zip_file" ravok.exe README.txt COPYING.txt)
-echo "build-windows: $out/ravok.exe, $zip_file"
+
+# The installer of the same three files (packaging/windows/ravok.nsi.in).
+setup=$out/ravok-$version-windows-x64-setup.exe
+rm -f "$setup"
+makensis -V2 -WX -DSTAGE="$stage" -DOUTFILE="$setup" "$cross/packaging/windows/ravok.nsi"
+echo "build-windows: $out/ravok.exe, $zip_file, $setup"

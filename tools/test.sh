@@ -5,12 +5,12 @@
 # the end-to-end tests of the real binaries under Xvfb, the game's robustness runs (the
 # window closed at random moments, a key flood, Pause and Break, the X server killed),
 # the installed files and the Debian package; then the Windows build (mingw-w64) and
-# its tests under Wine: the unit tests, and the game on a bare X server and under
-# openbox.
+# its tests under Wine: the unit tests, the game on a bare X server and under openbox,
+# and the installer in a Wine prefix of its own.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh g++-mingw-w64-x86-64 wine wine64 fonts-wine zip unzip x11-utils \
-  libxml2-utils || exit 1
+  libxml2-utils nsis || exit 1
 
 jobs=$(nproc)
 ctest_runner=()
@@ -175,9 +175,13 @@ if wait "$windows_pid"; then
 
   phase "Windows game under Wine (bare X server, then openbox)"
   ctest_runner=(tools/windows/wine-session)
-  run_ctest "windows game (Wine)" build -L wine --xvfb
+  run_ctest "windows game (Wine)" build -L '^wine$' --xvfb
   ctest_runner=(tools/windows/with-openbox tools/windows/wine-session)
-  RAVOK_WINE_DESKTOP=openbox run_ctest "windows game (Wine, openbox)" build -L wine --xvfb
+  RAVOK_WINE_DESKTOP=openbox run_ctest "windows game (Wine, openbox)" build -L '^wine$' --xvfb
+
+  phase "Windows installer under Wine (openbox, a fresh Wine prefix)"
+  # A prefix where nothing was ever installed, as on a player's machine.
+  WINEPREFIX=$wine_home/installer run_ctest "windows installer (Wine)" build -L '^wine_installer$' --xvfb
   ctest_runner=()
   wineserver -k 2>/dev/null
   rm -rf "$wine_home"

@@ -1,7 +1,8 @@
 # The Windows program's face, included by the top-level CMakeLists.txt in a Windows
 # build: the icon (drawn by the build machine's make-icons, the same pictures as the
-# Linux icons), the version resource from debian/changelog's version, the manifest, and
-# the README of the zip with Windows line ends.
+# Linux icons), the version resource from debian/changelog's version, the manifest, the
+# README of the zip and the installer with Windows line ends, and the installer's script
+# (tools/build-windows.sh runs makensis on it).
 set(RAVOK_HOST_MAKE_ICONS "" CACHE FILEPATH
   "make-icons built for the build machine (tools/build-windows.sh builds it)")
 if(NOT RAVOK_HOST_MAKE_ICONS)
@@ -25,6 +26,7 @@ list(JOIN _numbers "." RAVOK_VERSION_DOTS)
 set(RAVOK_COPYRIGHT "Copyright (C) 2026 The Ravok Team")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ravok.manifest.in ${_windows_dir}/ravok.manifest @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ravok.rc.in ${_windows_dir}/ravok.rc @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ravok.nsi.in ${_windows_dir}/ravok.nsi @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${_windows_dir}/README.txt @ONLY
   NEWLINE_STYLE CRLF)
 set_source_files_properties(${_windows_dir}/ravok.rc PROPERTIES

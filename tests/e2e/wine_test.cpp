@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/png_image.h"
+#include "tests/e2e/wine_programs.h"
 
 namespace {
 
@@ -25,11 +25,8 @@ using game_window::Clock;
 using game_window::Game;
 using game_window::ms_since;
 using game_window::Rows;
-
-fs::path windows_build() {
-  const char* given = std::getenv("RAVOK_WINDOWS_BUILD");
-  return given != nullptr && *given != '\0' ? fs::path(given) : fs::path(RAVOK_WINDOWS_BUILD);
-}
+using wine_programs::under_wine;
+using wine_programs::windows_build;
 
 // The countdown's row of pixels, which two runs started at different moments cannot share.
 constexpr int kCountdownTop = 16, kCountdownBottom = 32;
@@ -41,13 +38,7 @@ class WineTest : public X11Test {
     folder_ = fs::temp_directory_path() / ("ravok wine " + std::to_string(getpid())) / "The Ravok";
     fs::remove_all(folder_.parent_path());
     fs::create_directories(folder_);
-    fs::path zip;
-    for (const auto& entry : fs::directory_iterator(windows_build())) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("ravok-", 0) == 0 && name.size() > 16 && name.substr(name.size() - 16) == "-windows-x64.zip") {
-        zip = entry.path();
-      }
-    }
+    const fs::path zip = wine_programs::build_file("ravok-", "-windows-x64.zip");
     if (zip.empty()) return;
     const std::string command = "unzip -q '" + zip.string() + "' -d '" + folder_.string() + "'";
     if (std::system(command.c_str()) != 0) fs::remove_all(folder_);
@@ -61,13 +52,8 @@ class WineTest : public X11Test {
         << "no zip of the Windows build in " << windows_build() << ": run tools/build-windows.sh";
   }
 
-  static std::vector<std::string> under_wine(const fs::path& program, std::vector<std::string> args = {}) {
-    std::vector<std::string> argv = {RAVOK_WINE_RUN, program.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-  }
   static std::vector<std::string> windows_game(std::vector<std::string> args = {}) {
-    return under_wine(folder_ / "ravok.exe", std::move(args));
+    return under_wine((folder_ / "ravok.exe").string(), std::move(args));
   }
 
   // The game's frame as the window shows it; empty when it does not.
@@ -78,9 +64,7 @@ class WineTest : public X11Test {
   }
 
   static void keep_picture(const std::vector<uint32_t>& frame, const std::string& name) {
-    const char* folder = std::getenv("RAVOK_CAPTURE_DIR");
-    if (folder == nullptr || *folder == '\0' || frame.size() != 640u * 480u) return;
-    png_image::write_png((fs::path(folder) / (name + ".png")).string(), {640, 480, frame});
+    if (frame.size() == 640u * 480u) wine_programs::keep_picture(frame, 640, 480, name);
   }
 
   // The introduction and the first turn screen, once settled (the countdown running).
@@ -259,7 +243,7 @@ TEST_F(WineTest, TheErrorDialogAnsweredYesThenNo) {
   } answers[] = {{"y", "n"}, {"Return", "Escape"}};
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.no);
-    Child program(under_wine(windows_build() / "cross" / "tests" / "ravok-errortest.exe"));
+    Child program(under_wine((windows_build() / "cross" / "tests" / "ravok-errortest.exe").string()));
     const auto first = x.find_window("Unhandled Error #9", 30000);
     ASSERT_TRUE(first) << "no box for the first error";
     answer_box(*first, answer.yes, true);

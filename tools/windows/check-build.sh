@@ -3,7 +3,9 @@
 # is one windowed program that needs only Windows' own DLLs and asks for a 1 ms timer,
 # it carries the game's icon in every size, the version of debian/changelog and a
 # manifest that declares it DPI-aware and asks for the current common controls; the zip
-# holds exactly that program, a README.txt with Windows line ends and the license.
+# holds exactly that program, a README.txt with Windows line ends and the license; the
+# installer is a 64-bit program with the game's icon and version that asks for no
+# administrator rights (what it installs is tested under Wine).
 # Usage: tools/windows/check-build.sh [BUILD-FOLDER] (default: build-windows). Ends with
 # a line "N checks passed, N failed"; exit code 0 when none failed.
 set -uo pipefail
@@ -69,5 +71,28 @@ check "README.txt names the version and the license" \
   bash -c "grep -q 'The Ravok $version' '$work/zip/README.txt' && grep -q 'GNU General Public License' '$work/zip/README.txt'"
 check "COPYING.txt is the GNU GPL version 2" \
   bash -c "tr -d '\\r' <'$work/zip/COPYING.txt' | cmp - COPYING"
+
+# The installer, beside the zip, of the same files.
+setup=$out/ravok-$version-windows-x64-setup.exe
+x86_64-w64-mingw32-objdump -p "$setup" >"$work/setup-headers" 2>&1
+x86_64-w64-mingw32-windres -i "$setup" -O rc >"$work/setup.rc" 2>&1
+check "the installer is a 64-bit windowed program" \
+  bash -c "grep -q 'file format pei-x86-64' '$work/setup-headers' && grep -q 'Subsystem.*Windows GUI' '$work/setup-headers'"
+# The images of the icon resources, one checksum each, in order.
+icon_images() {
+  awk '/^[0-9]+ 3 \/\* RT_ICON \*\//{inside=1; body=""; next}
+       inside && /^END/{inside=0; print body | "sha256sum"; close("sha256sum"); next}
+       inside{body=body $0 "\n"}' "$1" | sort
+}
+same_icon() {
+  [ -n "$(icon_images "$work/resources.rc")" ] &&
+    [ "$(icon_images "$work/resources.rc")" = "$(icon_images "$work/setup.rc")" ]
+}
+check "the installer carries the game's icon, the same images as ravok.exe" same_icon
+check "the installer's version resource says $version" \
+  bash -c "grep -q 'VALUE \"ProductVersion\", \"$version\"' '$work/setup.rc' && grep -q 'VALUE \"FileVersion\", \"$version\"' '$work/setup.rc'"
+# Its manifest is kept as plain text in the program.
+check "the installer asks for no administrator rights" \
+  grep -aq 'requestedExecutionLevel level="asInvoker"' "$setup"
 
 finish
