@@ -262,8 +262,11 @@ TEST_F(WineInstaller, InstallPlayInstallAgainAndUninstall) {
   expect_uninstaller_face(folder);
   start_from_the_shortcut();
 
-  // The same version again over a damaged installation: everything as the first time.
+  // Again over a damaged installation that says it is an older version: everything as
+  // the first time.
   std::ofstream(folder / "README.txt", std::ios::app) << "damaged";
+  ASSERT_TRUE(output_of("reg", {"add", kUninstallKey, "/v", "DisplayVersion", "/t", "REG_SZ",
+                                "/d", "0.0.1", "/f"}));
   ASSERT_EQ(install(), 0);
   expect_installed_in(location);
   EXPECT_EQ(uninstall_entry(), first);
