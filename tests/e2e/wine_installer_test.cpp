@@ -141,6 +141,11 @@ class WineInstaller : public X11Test {
     Child uninstaller(under_wine((folder / "uninstall.exe").string(), {"/S"}), true, "/dev/null");
     const std::optional<int> status = uninstaller.wait_exit(60000);
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return "the uninstaller failed";
+    return left_after(folder);
+  }
+
+  // What of the installation in folder is still there once it has had 30 s to go.
+  std::string left_after(const fs::path& folder) {
     std::string left;
     const auto give_up = Clock::now() + std::chrono::seconds(30);
     do {
@@ -237,6 +242,19 @@ class WineInstaller : public X11Test {
     }
   }
 
+  // The top-level window of that name once it is there, activated as a click would
+  // (under a window manager), so that keys go to it.
+  std::optional<Window> activated(const std::string& name) {
+    const auto window = x.find_window(name, 30000);
+    if (!window) return window;
+    x.request_activation(*window);
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (x.focused_window() != *window && Clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return window;
+  }
+
   // Starts the game from the Start-menu shortcut, as a player does, and sees its
   // introduction; the window's close ends it.
   void start_from_the_shortcut() {
@@ -294,13 +312,8 @@ TEST_F(WineInstaller, AnInstallIntoAnotherFolderTakesThePlaceOfTheFirst) {
 // whose Finish starts the game. Each page is kept as a picture once it has settled.
 TEST_F(WineInstaller, ThePagesAPlayerClicksThrough) {
   Child installer(under_wine(setup_.string()), true, "/dev/null");
-  const auto window = x.find_window("The Ravok Setup", 30000);
+  const auto window = activated("The Ravok Setup");
   ASSERT_TRUE(window) << "no installer window";
-  x.request_activation(*window);
-  const auto give_up = Clock::now() + std::chrono::seconds(5);
-  while (x.focused_window() != *window && Clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 
   // The window's picture once it differs from before and has stopped changing (and,
   // for the finish page, once the game is installed).
@@ -345,7 +358,22 @@ TEST_F(WineInstaller, ThePagesAPlayerClicksThrough) {
   }
   EXPECT_FALSE(x.window_exists(game.window())) << "the game did not end";
 
-  EXPECT_EQ(uninstall(folder), "") << "left behind";
+  // The uninstaller's pages, as the list of installed programs starts it: Uninstall on
+  // the first, Close on the last, which ends it.
+  Child uninstaller(under_wine((folder / "uninstall.exe").string()), true, "/dev/null");
+  // The title ends with the pages' sub-caption, a space.
+  const auto un_window = activated("The Ravok Uninstall ");
+  ASSERT_TRUE(un_window) << "no uninstaller window";
+  x.send_key("Return");  // Uninstall
+  const auto removing = Clock::now() + std::chrono::seconds(15);
+  while (fs::exists(folder) && Clock::now() < removing) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(fs::exists(folder)) << "Uninstall did not remove the game";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(x.window_exists(*un_window)) << "the uninstaller ended before its last page";
+  x.send_key("Return");  // Close
+  EXPECT_EQ(left_after(folder), "") << "left behind";
 }
 
 }  // namespace
