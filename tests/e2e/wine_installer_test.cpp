@@ -246,12 +246,7 @@ class WineInstaller : public X11Test {
   // (under a window manager), so that keys go to it.
   std::optional<Window> activated(const std::string& name) {
     const auto window = x.find_window(name, 30000);
-    if (!window) return window;
-    x.request_activation(*window);
-    const auto give_up = Clock::now() + std::chrono::seconds(5);
-    while (x.focused_window() != *window && Clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (window) x.request_activation(*window);
     return window;
   }
 

@@ -94,11 +94,7 @@ class WineTest : public X11Test {
   void answer_box(Window box, const char* key, bool yes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (openbox()) {
-      x.request_activation(box);
-      const auto give_up = Clock::now() + std::chrono::seconds(3);
-      while (x.focused_window() != box && Clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      x.request_activation(box, 3000);
       x.send_key(key);
       x.sync();
       return;

@@ -201,9 +201,14 @@ void XSession::request_close(Window window) {
   send_to_root(display_, window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0});
 }
 
-void XSession::request_activation(Window window) {
+bool XSession::request_activation(Window window, int timeout_ms) {
   send_to_root(display_, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0, 0, 0});
   XSync(display_, False);
+  for (int waited = 0; focused_window() != window; waited += 20) {
+    if (waited >= timeout_ms) return false;
+    usleep(20000);
+  }
+  return true;
 }
 
 Window XSession::focused_window() {

@@ -53,8 +53,9 @@ class XSession {
   void request_state(Window window, bool add, const char* state, const char* other = nullptr);
   void request_close(Window window);
   // What a pager or a click on the window asks of an EWMH window manager: to activate
-  // (raise and focus) it.
-  void request_activation(Window window);
+  // (raise and focus) it. Waits up to timeout_ms for the window to have the keyboard
+  // focus; false when it did not get it.
+  bool request_activation(Window window, int timeout_ms = 5000);
   // The window that has the keyboard focus.
   Window focused_window();
   Display* display() { return display_; }
